@@ -1,0 +1,197 @@
+#include "platform/qt_serial_port.h"
+
+#include "platform/com_ports.h"
+#include "platform/serial_settings.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tessaro::platform {
+
+namespace {
+
+QSerialPort::Parity toQt(SerialSettings::Parity p) {
+    switch (p) {
+    case SerialSettings::Parity::None: return QSerialPort::NoParity;
+    case SerialSettings::Parity::Even: return QSerialPort::EvenParity;
+    case SerialSettings::Parity::Odd: return QSerialPort::OddParity;
+    case SerialSettings::Parity::Mark: return QSerialPort::MarkParity;
+    case SerialSettings::Parity::Space: return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits toQt(SerialSettings::StopBits s) {
+    switch (s) {
+    case SerialSettings::StopBits::One: return QSerialPort::OneStop;
+    case SerialSettings::StopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
+    case SerialSettings::StopBits::Two: return QSerialPort::TwoStop;
+    }
+    return QSerialPort::OneStop;
+}
+
+// Qt folds several OS failures into one error kind (busy and forbidden are
+// both PermissionError), so the reason is read from the device file itself.
+// access() touches no modem line, unlike a trial open.
+PortError diagnoseOpenFailure(const std::string& device, const QSerialPort& port) {
+    PortError e;
+    e.device = device;
+    if (::access(device.c_str(), F_OK) != 0) {
+        e.kind = PortError::Kind::NoSuchDevice;
+        e.reason = std::strerror(ENOENT);
+    } else if (::access(device.c_str(), R_OK | W_OK) != 0) {
+        const int err = errno;
+        e.kind = err == EACCES || err == EPERM ? PortError::Kind::PermissionDenied : PortError::Kind::Other;
+        e.reason = std::strerror(err);
+    } else if (port.error() == QSerialPort::PermissionError) {
+        e.kind = PortError::Kind::Busy;
+        e.reason = std::strerror(EBUSY);
+    } else if (port.error() == QSerialPort::DeviceNotFoundError) {
+        e.kind = PortError::Kind::NoSuchDevice;
+        e.reason = port.errorString().toStdString();
+    } else {
+        e.kind = PortError::Kind::Other;
+        e.reason = port.errorString().toStdString();
+    }
+    return e;
+}
+
+} // namespace
+
+struct QtSerialPort::Impl {
+    QSerialPort port;
+    std::int16_t commPort = 1;
+    std::string devicePath;
+    SerialSettings settings;
+    std::int32_t outBufferSize = 512;
+    std::int16_t rThreshold = 0;
+    bool failed = false; // the line broke while open; closing is queued
+    PortError lastError;
+    std::function<void()> onComm;
+
+    std::string device() const { return devicePath.empty() ? comDevicePath(commPort) : devicePath; }
+
+    void applySettings() {
+        port.setBaudRate(settings.baud);
+        port.setParity(toQt(settings.parity));
+        port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
+        port.setStopBits(toQt(settings.stopBits));
+        port.setFlowControl(QSerialPort::NoFlowControl);
+    }
+
+    void open() {
+        const std::string path = device();
+        failed = false;
+        port.setPortName(QString::fromStdString(path));
+        applySettings();
+        if (!port.open(QIODevice::ReadWrite)) {
+            lastError = diagnoseOpenFailure(path, port);
+            return;
+        }
+        applySettings(); // Qt applies them on open; repeat for drivers that reset them
+        // Pseudo-terminals refuse modem-line requests; that is harmless.
+        port.setDataTerminalReady(true);
+        port.setRequestToSend(false);
+        port.clear(QSerialPort::Input);
+        port.clearError();
+        lastError = {};
+    }
+
+    void lineBroke(const QString& why) {
+        if (failed || !port.isOpen()) return;
+        failed = true;
+        lastError = {PortError::Kind::Unplugged, device(), why.toStdString()};
+        // Closing inside Qt's own notification is not safe; PortOpen() reads
+        // false from now on anyway.
+        QTimer::singleShot(0, &port, [this] {
+            if (failed) port.close();
+        });
+    }
+};
+
+QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
+    QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] {
+        if (impl_->failed || impl_->rThreshold <= 0 || !impl_->onComm) return;
+        if (impl_->port.bytesAvailable() >= impl_->rThreshold) impl_->onComm();
+    });
+    QObject::connect(&impl_->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) {
+        switch (error) {
+        case QSerialPort::ResourceError:
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::DeviceNotFoundError: impl_->lineBroke(impl_->port.errorString()); break;
+        default: break; // e.g. modem lines on a pseudo-terminal
+        }
+    });
+}
+
+QtSerialPort::~QtSerialPort() {
+    if (impl_->port.isOpen()) impl_->port.close();
+}
+
+void QtSerialPort::setCommPort(std::int16_t port) {
+    impl_->commPort = port;
+    impl_->devicePath.clear();
+}
+
+std::int16_t QtSerialPort::CommPort() const { return impl_->commPort; }
+
+void QtSerialPort::setDevicePath(std::string path) { impl_->devicePath = std::move(path); }
+
+std::string QtSerialPort::DevicePath() const { return impl_->device(); }
+
+bool QtSerialPort::setSettings(std::string_view text) {
+    auto parsed = parseSerialSettings(text);
+    if (!parsed) return false;
+    impl_->settings = *parsed;
+    if (PortOpen()) impl_->applySettings();
+    return true;
+}
+
+std::string QtSerialPort::Settings() const { return formatSerialSettings(impl_->settings); }
+
+void QtSerialPort::setOutBufferSize(std::int32_t bytes) { impl_->outBufferSize = bytes; }
+
+std::int32_t QtSerialPort::OutBufferSize() const { return impl_->outBufferSize; }
+
+void QtSerialPort::setRThreshold(std::int16_t bytes) { impl_->rThreshold = bytes; }
+
+std::int16_t QtSerialPort::RThreshold() const { return impl_->rThreshold; }
+
+void QtSerialPort::setPortOpen(bool open) {
+    if (open) {
+        if (impl_->port.isOpen()) {
+            if (!impl_->failed) return;
+            impl_->port.close();
+        }
+        impl_->open();
+    } else if (impl_->port.isOpen()) {
+        impl_->port.close();
+        impl_->failed = false;
+    }
+}
+
+bool QtSerialPort::PortOpen() const { return impl_->port.isOpen() && !impl_->failed; }
+
+void QtSerialPort::Output(std::string_view bytes) {
+    if (!PortOpen() || bytes.empty()) return;
+    if (impl_->port.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) return;
+    // Start sending now rather than at the next pump: a round trip is short.
+    impl_->port.flush();
+}
+
+std::string QtSerialPort::Input() {
+    if (!impl_->port.isOpen()) return {};
+    const QByteArray data = impl_->port.readAll();
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+void QtSerialPort::setOnComm(std::function<void()> handler) { impl_->onComm = std::move(handler); }
+
+PortError QtSerialPort::lastOpenError() const { return impl_->lastError; }
+
+} // namespace tessaro::platform
