@@ -155,6 +155,20 @@ private:
         aborted_ = true;
     }
 
+    // Steps past the closing bracket (true) or past an optional comma before the next member.
+    bool closesContainer(char closer) {
+        skipBlanks();
+        if (at(closer)) {
+            ++pos_;
+            return true;
+        }
+        if (at(',')) {
+            ++pos_;
+            skipBlanks();
+        }
+        return false;
+    }
+
     std::shared_ptr<JsonDictionary> parseObject(int depth) {
         auto dictionary = std::make_shared<JsonDictionary>();
         skipBlanks();
@@ -165,15 +179,7 @@ private:
         if (!withinDepth(depth)) return dictionary;
         ++pos_;
         while (!aborted_) {
-            skipBlanks();
-            if (at('}')) {
-                ++pos_;
-                break;
-            }
-            if (at(',')) {
-                ++pos_;
-                skipBlanks();
-            }
+            if (closesContainer('}')) break;
             const std::size_t start = pos_;
             std::string key = parseKey();
             ValueResult r = parseValue(depth + 1);
@@ -207,15 +213,7 @@ private:
         if (!withinDepth(depth)) return collection;
         ++pos_;
         while (!aborted_) {
-            skipBlanks();
-            if (at(']')) {
-                ++pos_;
-                break;
-            }
-            if (at(',')) {
-                ++pos_;
-                skipBlanks();
-            }
+            if (closesContainer(']')) break;
             const std::size_t start = pos_;
             ValueResult r = parseValue(depth + 1);
             if (r.failure != JsonNumberFailure::None) {
