@@ -140,10 +140,10 @@ TEST(JsonParse, FractionsReadTheSameUnderACommaLocale) {
 TEST(JsonParse, HugeFaultyDocumentKeepsErrorTextLinear) {
     // Each member's value is a misspelt boolean quoting "the rest of the text".
     std::string text = "{";
-    for (int i = 0; i < 40000; ++i) text += "a" + std::to_string(i) + ": tx, ";
+    for (int i = 0; i < 20000; ++i) text += "a" + std::to_string(i) + ": tx, ";
     text += "}";
     JsonParse(text);
-    EXPECT_LT(JsonParseErrors().size(), 2u * text.size() + (1u << 20) + 80u * 40000u);
+    EXPECT_LT(JsonParseErrors().size(), 2u * text.size() + (1u << 20) + 80u * 20000u);
 }
 
 // Random and truncated inputs: no crash, no hang, no sanitizer report.

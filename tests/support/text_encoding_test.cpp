@@ -1,0 +1,31 @@
+#include "support/text_encoding.h"
+#include "support/text_fold.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaro;
+
+namespace {
+
+TEST(TextEncoding, ValidUtf8IsKept) {
+    EXPECT_EQ(textFileToUtf8("\xC2\xA7 caff\xC3\xA8 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+              "\xC2\xA7 caff\xC3\xA8 \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(textFileToUtf8("\xEF\xBB\xBF{}"), "\xEF\xBB\xBF{}");
+}
+
+TEST(TextEncoding, AnythingElseIsWindows1252) {
+    EXPECT_EQ(textFileToUtf8("\xA7 caff\xE8 \x80"), "\xC2\xA7 caff\xC3\xA8 \xE2\x82\xAC");
+    EXPECT_EQ(windows1252ToUtf8("\x81\x9F"), "\xEF\xBF\xBD\xC5\xB8");
+}
+
+TEST(TextEncoding, RejectsMalformedUtf8) {
+    for (const char* bad : {"\xC3", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8", "a\x80"})
+        EXPECT_FALSE(isValidUtf8(bad)) << bad;
+    EXPECT_TRUE(isValidUtf8(""));
+}
+
+TEST(TextFold, FoldsAsciiAndLatin1Capitals) {
+    EXPECT_EQ(foldCase("A.TXT Città CITTÀ ×"), "a.txt città città ×");
+}
+
+} // namespace
