@@ -46,6 +46,18 @@ void BM_JsonParseDeepFaults(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParseDeepFaults)->Unit(benchmark::kMillisecond);
 
+void BM_JsonParseLongStringAndKey(benchmark::State& state) {
+    // One 5 MB string with escapes and one 5 MB key: the string builder and the key must grow linearly.
+    std::string text = "{";
+    text.append(5u << 20, 'k');
+    text += ": \"";
+    for (std::size_t i = 0; i < (5u << 20) / 8; ++i) text += "abc\\n\\u00e9";
+    text += "\"}";
+    for (auto _ : state) benchmark::DoNotOptimize(tessaro::JsonParse(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_JsonParseLongStringAndKey)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
