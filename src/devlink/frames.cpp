@@ -97,6 +97,25 @@ std::string commandFrame(const FrameMarkers& markers, std::uint8_t deviceKind, s
     return frame;
 }
 
+std::optional<std::vector<std::uint8_t>> decodeHexPairs(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
 bool commandFrameChecksumOk(std::string_view frame, const FrameMarkers& markers) {
     const std::size_t n = frame.size();
     if (n < 4 || byteAt(frame, 0) != markers.bcsStart || byteAt(frame, n - 1) != markers.bcsStop) return false;

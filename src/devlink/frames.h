@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaro::devlink {
 
@@ -57,6 +58,10 @@ std::optional<std::uint8_t> bootReplyField(std::string_view unpacked, std::size_
 // as one raw byte, each of bytes as two lowercase hexadecimal digits, the
 // Somma8 of all that as two lowercase hexadecimal digits, bcsStop.
 std::string commandFrame(const FrameMarkers& markers, std::uint8_t deviceKind, std::span<const std::uint8_t> bytes);
+
+// Text of hexadecimal digit pairs (either case) to bytes; nothing for an odd
+// length or any other character.
+std::optional<std::vector<std::uint8_t>> decodeHexPairs(std::string_view text);
 
 // True when frame runs from bcsStart to bcsStop and its two characters before
 // the stop are the lowercase hexadecimal Somma8 of everything before them.

@@ -122,3 +122,13 @@ TEST(Frames, ModbusWriteRegisterFrameAndAnswer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Frames, HexPairsDecodeStrictly) {
+    EXPECT_EQ(dl::decodeHexPairs(""), std::vector<std::uint8_t>{});
+    EXPECT_EQ(dl::decodeHexPairs("0aFf10"), (std::vector<std::uint8_t>{0x0A, 0xFF, 0x10}));
+    for (const char* bad : {"0", "0g", " 0a", "0a ", "+1"}) EXPECT_FALSE(dl::decodeHexPairs(bad)) << bad;
+}
+
+} // namespace
