@@ -1,0 +1,255 @@
+#include "cloud/netsh.h"
+
+#include "cloud/netsh_output.h"
+#include "cloud/netsh_script.h"
+#include "cloud/sys_info.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace tessaro::cloud {
+
+namespace {
+
+constexpr int kOutputSettleMs = 500;
+constexpr const char* kCrLf = "\r\n";
+
+constexpr const char* kCheckFileFailed = "ERRORE check file";
+constexpr const char* kShellFileFailed = "ERRORE shell file";
+constexpr const char* kWriteFailedTitle = "Messaggio";
+constexpr const char* kWriteFailedText = "Errore scrittura file";
+
+constexpr const char* kE0 = "[E0] HostedNetwork non compatibile con XP";
+constexpr const char* kE1 = "[E1] HostedNetwork non compatibile con XP";
+constexpr const char* kE2 = "[E2] Controllo HostedNetwork PC fallito:";
+constexpr const char* kE3 = "[E3] Controllo HostedNetwork PC fallito: SSID o stato non corretto";
+constexpr const char* kE4 = "[E4] Controllo HostedNetwork PC fallito. Numero parametri non valido";
+constexpr const char* kE5 = "[E5] Controllo HostedNetwork PC fallito:";
+constexpr const char* kE6 = "[E6] Errore avvio HostedNetwork PC:";
+constexpr const char* kE7 = "[E7] Controllo HostedNetwork PC fallito. Numero parametri non valido";
+constexpr const char* kE8 = "[E8] Errore avvio HostedNetwork PC.";
+constexpr const char* kE9 = "[E9] Controllo HostedNetwork PC:";
+constexpr const char* kE10 = "[E10] Controllo HostedNetwork PC fallito. Numero parametri non valido";
+constexpr const char* kE11 = "[E11] Recupero password HostedNetwork PC fallito:";
+constexpr const char* kE12 = "[E12] Recupero IP e Subnetmask HostedNetwork PC fallito:";
+constexpr const char* kE13 = "[E13] Controllo HostedNetwork PC fallito. Numero parametri non valido (D)";
+
+constexpr long long kStateStarted = 1;
+constexpr long long kStateNotStarted = 0;
+constexpr long long kStartSucceeded = 1;
+
+void eventLoopPause(int milliseconds) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && app->thread() == QThread::currentThread()) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+std::string readWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Line `n` (0-based) of a split result; a missing line reads as empty.
+std::string lineOf(const std::vector<std::string>& lines, std::size_t n) {
+    return n < lines.size() ? lines[n] : std::string();
+}
+
+std::string inQuotes(const std::string& result) {
+    return "\"" + result + "\"";
+}
+
+// "a.b.c.d" with d increased by 1; "" when the address has fewer than four groups.
+std::string nextAddress(const std::string& ip) {
+    std::vector<std::string> groups;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto dot = ip.find('.', start);
+        groups.push_back(ip.substr(start, dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (groups.size() < 4) return {};
+    groups[3] = std::to_string(leadingNumber(groups[3]) + 1);
+    std::string out = groups[0];
+    for (std::size_t i = 1; i < groups.size(); ++i) out += "." + groups[i];
+    return out;
+}
+
+} // namespace
+
+clsNetsh::clsNetsh() : pause_(eventLoopPause) {
+    Leggi_Versione_OS();
+}
+
+void clsNetsh::setScriptFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    folder_ = std::filesystem::absolute(folder, ec);
+    if (ec) folder_ = folder;
+}
+
+const std::filesystem::path& clsNetsh::scriptFolder() {
+    if (folder_.empty()) folder_ = defaultScriptFolder();
+    return folder_;
+}
+
+void clsNetsh::setPause(Pause pause) {
+    pause_ = pause ? std::move(pause) : Pause(eventLoopPause);
+}
+
+void clsNetsh::setCriticalMessage(CriticalMessage message) {
+    message_ = std::move(message);
+}
+
+bool clsNetsh::HostedNetwork_Compatibile() const {
+    return !osInfo().isWindowsXP;
+}
+
+bool clsNetsh::Esegui_Netsh(std::int16_t Index, std::string& result, std::string& errore) {
+    errore.clear();
+    result.clear();
+    if (Index != kNetshArp && osInfo().isWindowsXP) {
+        if (!SKIP_ON_XP) errore = kE0;
+        return false;
+    }
+
+    const std::filesystem::path folder = scriptFolder();
+    const auto script = netshScriptPath(folder, Index);
+    const std::string scriptUnusable = std::string(kCheckFileFailed) + kCrLf + script.string();
+    // Scripts are executed: only from a folder nobody else can write into.
+    if (netshCommand(Index).empty() || !isPrivateFolder(folder)) {
+        errore = scriptUnusable;
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(script, ec)) &&
+        !createScript(script, netshScriptContent(Index, folder)) && message_) {
+        message_(kWriteFailedTitle, std::string(kWriteFailedText) + kCrLf + script.string());
+    }
+    if (!isTrustedScript(script)) {
+        errore = scriptUnusable;
+        return false;
+    }
+
+    // A run that writes nothing must never be read from the previous run's file.
+    const auto output = netshOutputPath(script);
+    const std::string outputMissing = std::string(kCheckFileFailed) + kCrLf + output.string();
+    std::filesystem::remove(output, ec);
+    if (std::filesystem::exists(std::filesystem::symlink_status(output, ec))) {
+        errore = outputMissing;
+        return false;
+    }
+
+    bool showMessage = false;
+    if (!Esegui_Shell_Attendi(script.string(), {}, WindowStyle::Hidden, showMessage, false, nullptr, folder)) {
+        // The shell opens the output file before it looks for the tool.
+        std::filesystem::remove(output, ec);
+        errore = std::string(kShellFileFailed) + kCrLf + script.string();
+        return false;
+    }
+    pause_(kOutputSettleMs);
+    if (!std::filesystem::is_regular_file(output, ec)) {
+        errore = outputMissing;
+        return false;
+    }
+    result = Leggi_Output_Netsh(Index, readWholeFile(output));
+    return true;
+}
+
+bool clsNetsh::HostedNetwork_Get(std::string& errore) {
+    errore.clear();
+    std::string result;
+    std::string failure;
+
+    if (osInfo().isWindowsXP) {
+        if (SKIP_ON_XP)
+            HostedNetwork_Enable = true;
+        else
+            errore = kE1;
+        return errore.empty() && HostedNetwork_Enable;
+    }
+
+    if (HostedNetwork_Enable) {
+        if (!Esegui_Netsh(kNetshShowHostedNetwork, result, failure)) {
+            HostedNetwork_Enable = false;
+            errore = std::string(kE2) + kCrLf + failure;
+        } else if (const auto lines = splitResultLines(result); lines.size() < 2) {
+            errore = std::string(kE4) + kCrLf + inQuotes(result);
+        } else {
+            HostedNetwork_Enable =
+                lineOf(lines, 0) == HostedNetwork_SSID && leadingNumber(lineOf(lines, 2)) == kStateStarted;
+            if (!HostedNetwork_Enable) errore = kE3;
+        }
+        return errore.empty() && HostedNetwork_Enable;
+    }
+
+    // First check: is it there, and running?
+    if (!Esegui_Netsh(kNetshShowHostedNetwork, result, failure)) {
+        errore = std::string(kE5) + kCrLf + failure;
+        return false;
+    }
+    const auto state = splitResultLines(result);
+    if (state.size() < 2) {
+        errore = std::string(kE10) + kCrLf + inQuotes(result);
+        return false;
+    }
+    HostedNetwork_SSID = lineOf(state, 0);
+    const long long stateCode = leadingNumber(lineOf(state, 2));
+    if (stateCode == kStateNotStarted) {
+        if (!Esegui_Netsh(kNetshStartHostedNetwork, result, failure)) {
+            errore = std::string(kE8) + kCrLf + failure;
+            return false;
+        }
+        const auto start = splitResultLines(result);
+        if (start.size() < 2) {
+            errore = std::string(kE7) + kCrLf + inQuotes(result);
+            return false;
+        }
+        if (leadingNumber(lineOf(start, 1)) != kStartSucceeded) {
+            errore = std::string(kE6) + kCrLf + "'" + lineOf(start, 0) + "'";
+            return false;
+        }
+    } else if (stateCode != kStateStarted) {
+        errore = std::string(kE9) + kCrLf + "'" + lineOf(state, 0) + "' " + lineOf(state, 1);
+        return false;
+    }
+
+    if (!Esegui_Netsh(kNetshShowSecurity, result, failure)) {
+        errore = std::string(kE11) + kCrLf + failure;
+        return false;
+    }
+    HostedNetwork_Password = lineOf(splitResultLines(result), 0);
+
+    if (!Esegui_Netsh(kNetshIpconfig, result, failure)) {
+        errore = std::string(kE12) + kCrLf + failure;
+        return false;
+    }
+    const auto adapter = splitResultLines(result);
+    if (adapter.size() < 3) {
+        errore = std::string(kE13) + kCrLf + inQuotes(result);
+        return false;
+    }
+    HostedNetwork_IP = lineOf(adapter, 1);
+    HostedNetwork_Subnetmask = lineOf(adapter, 2);
+    Device_IP = nextAddress(HostedNetwork_IP);
+
+    HostedNetwork_Enable = !HostedNetwork_SSID.empty() && !HostedNetwork_Password.empty() &&
+                           !HostedNetwork_IP.empty() && !HostedNetwork_Subnetmask.empty() && !Device_IP.empty();
+    return HostedNetwork_Enable;
+}
+
+} // namespace tessaro::cloud
