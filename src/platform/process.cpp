@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <optional>
+
 namespace tessaro::platform {
 
 namespace {
@@ -29,8 +31,11 @@ ProcessOutcome runAndWait(const QString& program, const QStringList& arguments,
     process.setStandardErrorFile(QProcess::nullDevice());
 
     // Connected before the start, so an end seen by the event loop is never missed.
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    std::optional<QEventLoop> loop;
+    if (canPumpEvents()) {
+        loop.emplace();
+        QObject::connect(&process, &QProcess::finished, &*loop, &QEventLoop::quit);
+    }
 
     process.start();
     if (!process.waitForStarted(-1)) {
@@ -39,8 +44,8 @@ ProcessOutcome runAndWait(const QString& program, const QStringList& arguments,
     }
     outcome.started = true;
     if (process.state() != QProcess::NotRunning) {
-        if (canPumpEvents())
-            loop.exec();
+        if (loop)
+            loop->exec();
         else
             process.waitForFinished(-1);
     }
