@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -67,10 +68,6 @@ std::string readWholeFile(const std::filesystem::path& file) {
 // Line `n` (0-based) of a split result; a missing line reads as empty.
 std::string lineOf(const std::vector<std::string>& lines, std::size_t n) {
     return n < lines.size() ? lines[n] : std::string();
-}
-
-std::string inQuotes(const std::string& result) {
-    return "\"" + result + "\"";
 }
 
 // "a.b.c.d" with d increased by 1; "" when the address has fewer than four groups.
@@ -173,7 +170,22 @@ bool clsNetsh::Esegui_Netsh(std::int16_t Index, std::string& result, std::string
 bool clsNetsh::HostedNetwork_Get(std::string& errore) {
     errore.clear();
     std::string result;
-    std::string failure;
+
+    // Runs a command; on its failure `errore` is `tag` + CR LF + its message.
+    const auto run = [&](std::int16_t index, const char* tag) {
+        std::string failure;
+        if (Esegui_Netsh(index, result, failure)) return true;
+        errore = std::string(tag) + kCrLf + failure;
+        return false;
+    };
+    // The result's lines when there are at least `count`; otherwise `errore`
+    // is `tag` + CR LF + the result in quotation marks.
+    const auto linesOf = [&](std::size_t count, const char* tag) -> std::optional<std::vector<std::string>> {
+        auto lines = splitResultLines(result);
+        if (lines.size() >= count) return lines;
+        errore = std::string(tag) + kCrLf + "\"" + result + "\"";
+        return std::nullopt;
+    };
 
     if (osInfo().isWindowsXP) {
         if (SKIP_ON_XP)
@@ -184,67 +196,43 @@ bool clsNetsh::HostedNetwork_Get(std::string& errore) {
     }
 
     if (HostedNetwork_Enable) {
-        if (!Esegui_Netsh(kNetshShowHostedNetwork, result, failure)) {
+        if (!run(kNetshShowHostedNetwork, kE2)) {
             HostedNetwork_Enable = false;
-            errore = std::string(kE2) + kCrLf + failure;
-        } else if (const auto lines = splitResultLines(result); lines.size() < 2) {
-            errore = std::string(kE4) + kCrLf + inQuotes(result);
-        } else {
+        } else if (const auto state = linesOf(2, kE4)) {
             HostedNetwork_Enable =
-                lineOf(lines, 0) == HostedNetwork_SSID && leadingNumber(lineOf(lines, 2)) == kStateStarted;
+                lineOf(*state, 0) == HostedNetwork_SSID && leadingNumber(lineOf(*state, 2)) == kStateStarted;
             if (!HostedNetwork_Enable) errore = kE3;
         }
         return errore.empty() && HostedNetwork_Enable;
     }
 
     // First check: is it there, and running?
-    if (!Esegui_Netsh(kNetshShowHostedNetwork, result, failure)) {
-        errore = std::string(kE5) + kCrLf + failure;
-        return false;
-    }
-    const auto state = splitResultLines(result);
-    if (state.size() < 2) {
-        errore = std::string(kE10) + kCrLf + inQuotes(result);
-        return false;
-    }
-    HostedNetwork_SSID = lineOf(state, 0);
-    const long long stateCode = leadingNumber(lineOf(state, 2));
+    if (!run(kNetshShowHostedNetwork, kE5)) return false;
+    const auto state = linesOf(2, kE10);
+    if (!state) return false;
+    HostedNetwork_SSID = lineOf(*state, 0);
+    const long long stateCode = leadingNumber(lineOf(*state, 2));
     if (stateCode == kStateNotStarted) {
-        if (!Esegui_Netsh(kNetshStartHostedNetwork, result, failure)) {
-            errore = std::string(kE8) + kCrLf + failure;
-            return false;
-        }
-        const auto start = splitResultLines(result);
-        if (start.size() < 2) {
-            errore = std::string(kE7) + kCrLf + inQuotes(result);
-            return false;
-        }
-        if (leadingNumber(lineOf(start, 1)) != kStartSucceeded) {
-            errore = std::string(kE6) + kCrLf + "'" + lineOf(start, 0) + "'";
+        if (!run(kNetshStartHostedNetwork, kE8)) return false;
+        const auto start = linesOf(2, kE7);
+        if (!start) return false;
+        if (leadingNumber(lineOf(*start, 1)) != kStartSucceeded) {
+            errore = std::string(kE6) + kCrLf + "'" + lineOf(*start, 0) + "'";
             return false;
         }
     } else if (stateCode != kStateStarted) {
-        errore = std::string(kE9) + kCrLf + "'" + lineOf(state, 0) + "' " + lineOf(state, 1);
+        errore = std::string(kE9) + kCrLf + "'" + lineOf(*state, 0) + "' " + lineOf(*state, 1);
         return false;
     }
 
-    if (!Esegui_Netsh(kNetshShowSecurity, result, failure)) {
-        errore = std::string(kE11) + kCrLf + failure;
-        return false;
-    }
+    if (!run(kNetshShowSecurity, kE11)) return false;
     HostedNetwork_Password = lineOf(splitResultLines(result), 0);
 
-    if (!Esegui_Netsh(kNetshIpconfig, result, failure)) {
-        errore = std::string(kE12) + kCrLf + failure;
-        return false;
-    }
-    const auto adapter = splitResultLines(result);
-    if (adapter.size() < 3) {
-        errore = std::string(kE13) + kCrLf + inQuotes(result);
-        return false;
-    }
-    HostedNetwork_IP = lineOf(adapter, 1);
-    HostedNetwork_Subnetmask = lineOf(adapter, 2);
+    if (!run(kNetshIpconfig, kE12)) return false;
+    const auto adapter = linesOf(3, kE13);
+    if (!adapter) return false;
+    HostedNetwork_IP = lineOf(*adapter, 1);
+    HostedNetwork_Subnetmask = lineOf(*adapter, 2);
     Device_IP = nextAddress(HostedNetwork_IP);
 
     HostedNetwork_Enable = !HostedNetwork_SSID.empty() && !HostedNetwork_Password.empty() &&

@@ -33,6 +33,12 @@ protected:
     fs::path script(int index) const { return folder / ("netsh_wlan_" + std::to_string(index) + ".sh"); }
     fs::path output(int index) const { return folder / ("netsh_wlan_" + std::to_string(index) + ".txt"); }
 
+    // A script the user put there, readable and writable by the user only.
+    void ownScript(int index, const std::string& content) const {
+        std::ofstream(script(index), std::ios::binary) << content;
+        fs::permissions(script(index), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    }
+
     void answerRunningNetwork(std::string_view ip = "192.168.137.1") const {
         tools.answer("show", stubs::kShowRunning);
         tools.answer("security", stubs::kSecurity);
@@ -182,8 +188,7 @@ TEST_F(NetshTest, ScriptIsWrittenOnceWithTheFolderInPlaceOfTheCurrentDirectory) 
 
 TEST_F(NetshTest, ExistingScriptWithOtherContentIsUsedAsItIs) {
     const std::string own = "printf 'Nome SSID : \"AltraRete\"\\r\\n  Stato : Avviato\\r\\n' > netsh_wlan_1.txt";
-    std::ofstream(script(1), std::ios::binary) << own;
-    fs::permissions(script(1), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ownScript(1, own);
     std::string result, errore;
     ASSERT_TRUE(net.Esegui_Netsh(1, result, errore)) << errore;
     EXPECT_EQ(result, "AltraRete\r\navviato\r\n1\r\n");
@@ -192,8 +197,7 @@ TEST_F(NetshTest, ExistingScriptWithOtherContentIsUsedAsItIs) {
 }
 
 TEST_F(NetshTest, PreviousOutputIsNeverReadAgain) {
-    std::ofstream(script(1), std::ios::binary) << "true";
-    fs::permissions(script(1), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ownScript(1, "true");
     std::ofstream(output(1), std::ios::binary) << stubs::kShowRunning;
     std::string result = "stale", errore;
     EXPECT_FALSE(net.Esegui_Netsh(1, result, errore));
@@ -215,21 +219,18 @@ TEST_F(NetshTest, MissingToolIsAShellFailure) {
 TEST_F(NetshTest, LaterStepsReportTheCommandsFailure) {
     answerRunningNetwork();
     // A script that cannot run its command stands for a tool missing at that step.
-    std::ofstream(script(6), std::ios::binary) << "no-such-tool-here";
-    fs::permissions(script(6), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ownScript(6, "no-such-tool-here");
     std::string errore;
     EXPECT_FALSE(net.HostedNetwork_Get(errore));
     EXPECT_EQ(errore, "[E11] Recupero password HostedNetwork PC fallito:\r\n" + kShellFile + script(6).string());
 
     fs::remove(script(6));
-    std::ofstream(script(5), std::ios::binary) << "no-such-tool-here";
-    fs::permissions(script(5), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ownScript(5, "no-such-tool-here");
     EXPECT_FALSE(net.HostedNetwork_Get(errore));
     EXPECT_EQ(errore, "[E12] Recupero IP e Subnetmask HostedNetwork PC fallito:\r\n" + kShellFile + script(5).string());
 
     tools.answer("show", stubs::kShowStopped);
-    std::ofstream(script(2), std::ios::binary) << "no-such-tool-here";
-    fs::permissions(script(2), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ownScript(2, "no-such-tool-here");
     EXPECT_FALSE(net.HostedNetwork_Get(errore));
     EXPECT_EQ(errore, "[E8] Errore avvio HostedNetwork PC.\r\n" + kShellFile + script(2).string());
 }
