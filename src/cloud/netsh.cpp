@@ -3,17 +3,12 @@
 #include "cloud/netsh_output.h"
 #include "cloud/netsh_script.h"
 #include "cloud/sys_info.h"
+#include "platform/event_pump.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace tessaro::cloud {
@@ -47,15 +42,8 @@ constexpr long long kStateStarted = 1;
 constexpr long long kStateNotStarted = 0;
 constexpr long long kStartSucceeded = 1;
 
-void eventLoopPause(int milliseconds) {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app != nullptr && app->thread() == QThread::currentThread()) {
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+void eventPumpingPause(int milliseconds) {
+    platform::pauseMs(milliseconds);
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {
@@ -89,7 +77,7 @@ std::string nextAddress(const std::string& ip) {
 
 } // namespace
 
-clsNetsh::clsNetsh() : pause_(eventLoopPause) {
+clsNetsh::clsNetsh() : pause_(eventPumpingPause) {
     Leggi_Versione_OS();
 }
 
@@ -105,7 +93,7 @@ const std::filesystem::path& clsNetsh::scriptFolder() {
 }
 
 void clsNetsh::setPause(Pause pause) {
-    pause_ = pause ? std::move(pause) : Pause(eventLoopPause);
+    pause_ = pause ? std::move(pause) : Pause(eventPumpingPause);
 }
 
 void clsNetsh::setCriticalMessage(CriticalMessage message) {

@@ -57,8 +57,8 @@ public:
     void setScriptFolder(const std::filesystem::path& folder);
     const std::filesystem::path& scriptFolder();
 
-    // The 500 ms pause after each script run; default waits in the event loop
-    // (or sleeps without a QCoreApplication).
+    // The 500 ms pause after each script run; default platform::pauseMs,
+    // which lets the host's events run.
     void setPause(Pause pause);
 
     // Where "Errore scrittura file" goes (title "Messaggio"); default: nowhere.

@@ -16,17 +16,9 @@ struct Run {
     std::string out, err;
 };
 
-// The command-line program, also when the test runs without TESSARO_BUILD_DIR
-// (this program is <build>/tests/cloud/cloud_itests).
-std::filesystem::path tessaroProgram() {
-    auto program = testkit::builtProgram("tessaro");
-    if (std::filesystem::exists(program)) return program;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "src/cli/tessaro";
-}
-
 Run runTessaro(const QStringList& arguments) {
     QProcess process;
-    process.start(QString::fromStdString(tessaroProgram().string()), arguments);
+    process.start(QString::fromStdString(testkit::builtProgram("tessaro").string()), arguments);
     process.waitForFinished(30000);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};

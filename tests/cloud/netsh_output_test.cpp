@@ -18,6 +18,8 @@ struct ParseCase {
     std::string expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseOutput : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseOutput, GivesTheResultLines) {

@@ -121,6 +121,8 @@ struct FailureCase {
     std::string errore;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class NetshGetFailure : public NetshTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(NetshGetFailure, ReportsTheTaggedMessage) {
