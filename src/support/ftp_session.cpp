@@ -184,7 +184,7 @@ bool FtpSession::readReply(Reply& reply) {
         return l.size() >= 3 && std::all_of(l.begin(), l.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!isCode(line)) return fail(kInternalError);
-    reply.code = std::stoi(line.substr(0, 3));
+    std::from_chars(line.data(), line.data() + 3, reply.code);
     reply.text = line;
     if (line.size() > 3 && line[3] == '-') {
         const std::string last = line.substr(0, 3) + " ";

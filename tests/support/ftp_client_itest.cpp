@@ -384,6 +384,21 @@ TEST_F(FtpClientTest, CancelledDownloadDeletesTheLocalFile) {
     EXPECT_EQ(ftp.GetFTPFileSize(remote), 1000);
 }
 
+TEST_F(FtpClientTest, TextModeDownloadKeepsEveryLine) {
+    ASSERT_TRUE(connect());
+    ftp.SetTransferASCII();
+    // The server may turn LF into CR LF on the way: the listed size is then too small.
+    root_->write("lines.txt", std::string(300, 'x') + "\n" + std::string(300, 'y') + "\n");
+    std::string local = localFile("lines.txt").string();
+    std::string remote = "lines.txt";
+    bool cancel = false;
+    ASSERT_TRUE(ftp.FtpDownloadFile(local, remote, cancel)) << ftp.GetLastErrorMessage();
+    std::string text = testkit::readFile(local);
+    std::erase(text, '\r');
+    EXPECT_EQ(text, std::string(300, 'x') + "\n" + std::string(300, 'y') + "\n");
+    EXPECT_EQ(events.progress.back().percent, 100.0f);
+}
+
 TEST_F(FtpClientTest, RefusedLoginReportsTheServersText) {
     ftp.SetModePassive();
     EXPECT_FALSE(ftp.OpenConnection(address(server_->machinePort), kUser, "wrong"));
