@@ -1,5 +1,7 @@
 #include "support/ftp_listing.h"
 
+#include "support/text_fold.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -8,14 +10,7 @@
 namespace tessaro::ftp {
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+bool equalsNoCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
 
 template <typename T>
 bool parseNumber(std::string_view text, T& out) {
@@ -163,7 +158,7 @@ std::optional<FindRecord> parseDosLine(std::string_view line) {
 bool globMatch(std::string_view name, std::string_view pattern) {
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -234,11 +229,12 @@ std::optional<FindRecord> parseListLine(std::string_view line, std::time_t now) 
     return parseUnixLine(line, now);
 }
 
-bool matchesPattern(std::string_view name, std::string_view pattern) {
-    if (pattern.empty()) return true;
+bool matchesPattern(std::string_view originalName, std::string_view originalPattern) {
+    if (originalPattern.empty()) return true;
+    const std::string name = foldCase(originalName), pattern = foldCase(originalPattern);
     if (globMatch(name, pattern)) return true;
-    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos &&
-           globMatch(name, pattern.substr(0, pattern.size() - 2));
+    return pattern.ends_with(".*") && name.find('.') == std::string::npos &&
+           globMatch(name, std::string_view(pattern).substr(0, pattern.size() - 2));
 }
 
 } // namespace tessaro::ftp

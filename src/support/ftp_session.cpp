@@ -1,5 +1,7 @@
 #include "support/ftp_session.h"
 
+#include "support/text_fold.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -32,14 +34,6 @@ constexpr int kReplyNeedRename = 350;
 constexpr int kReplyNotImplemented = 502;
 constexpr int kReplyUnknownCommand = 500;
 constexpr int kReplyBadArguments = 501;
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 // "host", "host:port", "[v6]:port" or a bare IPv6 literal.
 bool splitServer(std::string_view server, std::string& host, std::uint16_t& port) {
@@ -249,7 +243,7 @@ bool FtpSession::connect(std::string_view server, const std::string& user, const
         while ((at = reply.text.find('\n', at)) != std::string::npos) {
             ++at;
             const auto first = reply.text.find_first_not_of(' ', at);
-            if (first != std::string::npos && startsWithNoCase(std::string_view(reply.text).substr(first), "MLST"))
+            if (first != std::string::npos && foldCase(std::string_view(reply.text).substr(first, 4)) == "mlst")
                 machineListing_ = true;
         }
     }

@@ -106,6 +106,7 @@ TEST(FtpListing, WindowsPatterns) {
         {"a b.txt", "a?b.txt", true}, {"readme", "read*", true}, {"readme", "*.txt", false},
         {"abc", "abc.*", true},     {"abc.d", "abc.*", true},    {"abcd", "abc.*", false},
         {"x", "", true},            {"aXbXc", "a*b*c", true},    {"ab", "a*b*c", false},
+        {"ÀRIA.txt", "àr*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " vs " << c.pattern;
