@@ -347,9 +347,8 @@ bool cFTP::SetFTPDirectory(const std::string& directory) {
 }
 
 void cFTP::addToDirectory(const ftp::FindRecord& record) {
-    Directory().Add(static_cast<std::int32_t>(record.attributes), record.creationTime, record.lastAccessTime,
-                    record.lastWriteTime, static_cast<std::int32_t>(static_cast<std::uint32_t>(record.size & 0xFFFFFFFFu)),
-                    record.name);
+    Directory().Add(record.attributes, record.creationTime, record.lastAccessTime, record.lastWriteTime,
+                    static_cast<std::int64_t>(record.size), record.name);
 }
 
 cDirList* cFTP::GetDirectoryListing(const std::string& pattern) {

@@ -19,37 +19,20 @@ bool parseNumber(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-// "YYYYMMDDHHMMSS[.sss]" in UTC (the machine listing's clock) to local days.
-double mlsdTime(std::string_view text) {
+// "YYYYMMDDHHMMSS[.sss]", the machine listing's UTC clock.
+FileTime mlsdTime(std::string_view text) {
     int fields[6] = {};
     const int widths[6] = {4, 2, 2, 2, 2, 2};
     std::size_t at = 0;
     for (int i = 0; i < 6; ++i) {
-        if (at + widths[i] > text.size() || !parseNumber(text.substr(at, widths[i]), fields[i])) return 0;
+        if (at + widths[i] > text.size() || !parseNumber(text.substr(at, widths[i]), fields[i])) return {};
         at += widths[i];
     }
-    std::tm utc{};
-    utc.tm_year = fields[0] - 1900;
-    utc.tm_mon = fields[1] - 1;
-    utc.tm_mday = fields[2];
-    utc.tm_hour = fields[3];
-    utc.tm_min = fields[4];
-    utc.tm_sec = fields[5];
-    const std::time_t t = timegm(&utc);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return 0;
-    return localDays(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec);
+    using namespace std::chrono;
+    const year_month_day date{year(fields[0]), month(static_cast<unsigned>(fields[1])),
+                              day(static_cast<unsigned>(fields[2]))};
+    if (!date.ok()) return {};
+    return sys_days(date) + hours(fields[3]) + minutes(fields[4]) + seconds(fields[5]);
 }
 
 int monthNumber(std::string_view token) {
@@ -117,7 +100,7 @@ std::optional<FindRecord> parseUnixLine(std::string_view line, std::time_t now) 
         if (r.name.empty()) return std::nullopt;
         r.attributes = kind == 'd' ? kAttributeDirectory : kAttributeNormal;
         r.size = size;
-        r.lastWriteTime = localDays(year, month, day, hour, minute, 0);
+        r.lastWriteTime = localTime(year, month, day, hour, minute);
         r.creationTime = r.lastAccessTime = r.lastWriteTime;
         return r;
     }
@@ -150,7 +133,7 @@ std::optional<FindRecord> parseDosLine(std::string_view line) {
     }
     r.name = nameAfter(line, t[2].end);
     if (r.name.empty()) return std::nullopt;
-    r.lastWriteTime = localDays(year, month, day, hour, minute, 0);
+    r.lastWriteTime = localTime(year, month, day, hour, minute);
     r.creationTime = r.lastAccessTime = r.lastWriteTime;
     return r;
 }
@@ -177,10 +160,16 @@ bool globMatch(std::string_view name, std::string_view pattern) {
 
 } // namespace
 
-double localDays(int year, int month, int day, int hour, int minute, int second) {
-    const auto days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-                      daysFromCivil(1899, 12, 30);
-    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+FileTime localTime(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    return when == static_cast<std::time_t>(-1) ? FileTime{} : std::chrono::system_clock::from_time_t(when);
 }
 
 std::optional<FindRecord> parseMlsdLine(std::string_view line) {

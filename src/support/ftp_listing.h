@@ -2,6 +2,9 @@
 // Directory listings of FTP servers turned into find records, and the
 // Windows file-name patterns matched against them.
 
+#include "support/dir_list.h"
+
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -10,21 +13,23 @@
 
 namespace tessaro::ftp {
 
-inline constexpr std::uint32_t kAttributeDirectory = 0x10;
-inline constexpr std::uint32_t kAttributeNormal = 0x80;
+inline constexpr std::uint32_t kAttributeDirectory = dir_attribute::kDirectory;
+inline constexpr std::uint32_t kAttributeNormal = dir_attribute::kNormal;
+
+using FileTime = DirTime;
 
 // One entry of a listing, as a find-first/find-next call hands it out.
-// Times are days since 30 December 1899, local time (0 = unknown).
+// A time the listing does not give stays at the clock's epoch.
 struct FindRecord {
     std::uint32_t attributes = kAttributeNormal;
-    double creationTime = 0;
-    double lastAccessTime = 0;
-    double lastWriteTime = 0;
+    FileTime creationTime{};
+    FileTime lastAccessTime{};
+    FileTime lastWriteTime{};
     std::uint64_t size = 0;
     std::string name;
 };
 
-// A machine listing line ("type=file;size=5;modify=20261212140700; a.txt").
+// A machine listing line (times in UTC) ("type=file;size=5;modify=20261212140700; a.txt").
 // The "." and ".." entries come back as such. nullopt for lines that are not entries.
 std::optional<FindRecord> parseMlsdLine(std::string_view line);
 
@@ -38,7 +43,7 @@ std::optional<FindRecord> parseListLine(std::string_view line, std::time_t now);
 // An empty pattern matches everything.
 bool matchesPattern(std::string_view name, std::string_view pattern);
 
-// Days since 30 December 1899 of a local calendar time.
-double localDays(int year, int month, int day, int hour, int minute, int second);
+// The instant of a calendar time on this machine's clock (LIST dates carry no zone).
+FileTime localTime(int year, int month, int day, int hour, int minute);
 
 } // namespace tessaro::ftp

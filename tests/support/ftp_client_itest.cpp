@@ -262,7 +262,7 @@ TEST_P(FtpListingTest, ListsFoldersAndFilesWithWindowsPatterns) {
         if (e.size >= 0) {
             EXPECT_EQ(item->FileSize, e.size);
         }
-        EXPECT_GT(item->LastWriteTime, 40000.0); // a date of this century
+        EXPECT_GT(item->LastWriteTime, std::chrono::system_clock::from_time_t(1577836800)); // after 2020
     }
 
     // Our own matching: case-insensitive, * and ?.
