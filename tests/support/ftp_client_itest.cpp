@@ -121,7 +121,8 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     return bytes;
 }
 
-// A server that greets, lets the login through and drops the connection at one command.
+// A server that greets, lets the login through and drops the connection at
+// one command; it keeps the commands it received.
 class DroppingServer {
 public:
     explicit DroppingServer(std::string dropAt) : dropAt_(std::move(dropAt)) {
@@ -137,9 +138,13 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~DroppingServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
+        finish();
         ::close(listener_);
+    }
+    // Waits for the client to leave, then returns what it said.
+    const std::vector<std::string>& commands() {
+        finish();
+        return commands_;
     }
     int port = 0;
 
@@ -156,6 +161,8 @@ private:
                 received += c;
                 continue;
             }
+            if (!received.empty() && received.back() == '\r') received.pop_back();
+            commands_.push_back(received);
             if (received.starts_with(dropAt_)) break;
             if (received.starts_with("USER")) say("331 password please\r\n");
             else if (received.starts_with("PASS")) say("230 welcome\r\n");
@@ -164,7 +171,13 @@ private:
         }
         ::close(peer);
     }
+    void finish() {
+        if (!thread_.joinable()) return;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+    }
     std::string dropAt_;
+    std::vector<std::string> commands_;
     int listener_ = -1;
     std::thread thread_;
 };
@@ -449,6 +462,16 @@ TEST_F(FtpClientTest, DroppedConnectionFailsTheNextCalls) {
     EXPECT_TRUE(ftp.GetLastErrorMessage().starts_with("FtpGetCurrentDirectory error code: 12030 "));
     ftp.CloseConnection();
     EXPECT_FALSE(ftp.IsActiveConnetion());
+}
+
+TEST_F(FtpClientTest, DestroyingTheObjectLogsOut) {
+    DroppingServer server("never");
+    {
+        cFTP connected;
+        ASSERT_TRUE(connected.OpenConnection(address(server.port), kUser, kPassword));
+    }
+    ASSERT_FALSE(server.commands().empty());
+    EXPECT_EQ(server.commands().back(), "QUIT");
 }
 
 TEST_F(FtpClientTest, FileAndFolderOperations) {
