@@ -1,6 +1,7 @@
 #include "support/ftp_client.h"
 
 #include "platform/event_pump.h"
+#include "support/ftp_session.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,13 +12,19 @@
 // event pump between blocks and entries, so a cancel button keeps working.
 
 #include "support/dir_list.h"
-#include "support/ftp_session.h"
+#include "support/ftp_errors.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tessaro {
+
+namespace ftp {
+class FtpSession;
+struct FindRecord;
+enum class TransferType;
+} // namespace ftp
 
 // Receives the events of one cFTP object, synchronously on the caller's thread.
 class cFTPEvents {
