@@ -230,7 +230,11 @@ int runParams(const tessaro::cli::Args& args) {
         }
         if (args[i] == "--json") {
             json = true;
-        } else if (args[i] == "--app-path" && i + 1 < args.size() && !args[i + 1].empty()) {
+        } else if (args[i] == "--app-path") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                std::cerr << "tessaro params: --app-path needs a folder\n";
+                return tessaro::cli::kUsage;
+            }
             appPath = args[++i];
         } else {
             std::cerr << "tessaro params: unexpected argument '" << args[i] << "'\n"

@@ -1,6 +1,6 @@
 #include "paths/name_lookup.h"
 
-#include <QString>
+#include "support/text_fold.h"
 
 #include <filesystem>
 #include <system_error>
@@ -43,8 +43,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && tessaro::foldCase(a) == tessaro::foldCase(b);
 }
 
 bool fileExists(const std::string& path) {

@@ -16,7 +16,7 @@ inline constexpr char kWindowsSeparator = '\\';
 // folder + name with exactly one separator between them (folder "" gives name).
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// Compares two UTF-8 texts ignoring case (Unicode simple case folding).
+// Compares two UTF-8 texts ignoring the case of ASCII and Latin-1 letters.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // True when a regular file (or a link to one) exists at path.

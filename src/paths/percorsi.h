@@ -17,14 +17,10 @@
 
 #include "paths/fault_texts.h"
 #include "platform/message_box.h"
+#include "support/json_value.h"
 
 #include <memory>
 #include <string>
-
-namespace tessaro {
-class JsonDictionary;
-class JsonCollection;
-} // namespace tessaro
 
 namespace ombrino {
 
