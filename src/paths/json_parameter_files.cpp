@@ -35,27 +35,32 @@ std::string anchoredToApplication(std::string path) {
     return relative ? "./" + path : path;
 }
 
-// Reads one JSON parameter file. nullopt: nothing to do (no file, empty text);
-// an empty value: the text was neither an object nor an array (reported
-// through reportInvalid); otherwise the dictionary or collection.
-template <typename ReportInvalid>
-std::optional<tessaro::JsonValue> readJsonFile(const std::string& path, ReportInvalid reportInvalid) {
-    if (!detail::fileExists(path)) return std::nullopt;
-    const std::string text = detail::readParameterFile(path);
-    if (text.empty()) return std::nullopt;
-    tessaro::JsonValue tree = tessaro::JsonParse(text);
-    if (!tree.isDictionary() && !tree.isCollection()) {
-        reportInvalid();
-        return tessaro::JsonValue();
-    }
-    return tree;
-}
-
 } // namespace
 
 void clsPercorsi::showInvalidFile(const std::string& path) {
     m_message_box.show(failureFor(kInvalidFile, path), m_msgbox_title, tessaro::platform::MessageIcon::Error,
                        tessaro::platform::MessageButtons::Ok);
+}
+
+std::optional<tessaro::JsonValue> clsPercorsi::readJsonFile(const std::string& path) {
+    if (!detail::fileExists(path)) return std::nullopt;
+    const std::string text = detail::readParameterFile(path);
+    if (text.empty()) return std::nullopt;
+    tessaro::JsonValue tree = tessaro::JsonParse(text);
+    if (!tree.isDictionary() && !tree.isCollection()) {
+        showInvalidFile(path);
+        return tessaro::JsonValue();
+    }
+    return tree;
+}
+
+std::string clsPercorsi::readWholeObject(const std::string& path, Dictionary& target) {
+    auto tree = readJsonFile(path);
+    if (!tree) return {};
+    if (tree->isCollection()) return failureFor(kObjectExpected, path);
+    // Text that is no JSON at all leaves none.
+    target = tree->dictionaryPtr();
+    return {};
 }
 
 void clsPercorsi::readPercorsiFile(const std::string& path) {
@@ -80,23 +85,17 @@ void clsPercorsi::readPercorsiFile(const std::string& path) {
 }
 
 std::string clsPercorsi::Leggi_Configurazione() {
-    auto tree = readJsonFile(m_percorso_configurazione, [&] { showInvalidFile(m_percorso_configurazione); });
+    auto tree = readJsonFile(m_percorso_configurazione);
     if (!tree || tree->isEmpty()) return {};
     if (!tree->isDictionary()) return failureFor(kObjectExpected, m_percorso_configurazione);
     if (auto famiglie = (*tree)["FAMIGLIE"].collectionPtr()) m_param_famiglie = famiglie;
     return {};
 }
 
-std::string clsPercorsi::Leggi_Micro() {
-    auto tree = readJsonFile(m_percorso_micro, [&] { showInvalidFile(m_percorso_micro); });
-    if (!tree) return {};
-    if (tree->isCollection()) return failureFor(kObjectExpected, m_percorso_micro);
-    m_param_micro = tree->dictionaryPtr();
-    return {};
-}
+std::string clsPercorsi::Leggi_Micro() { return readWholeObject(m_percorso_micro, m_param_micro); }
 
 std::string clsPercorsi::Leggi_Settaggi() {
-    auto tree = readJsonFile(m_percorso_settaggi, [&] { showInvalidFile(m_percorso_settaggi); });
+    auto tree = readJsonFile(m_percorso_settaggi);
     if (!tree || tree->isEmpty()) return {};
     if (!tree->isDictionary()) return failureFor(kObjectExpected, m_percorso_settaggi);
     const std::array<std::pair<Collection*, std::string_view>, 4> arrays = {{
@@ -117,12 +116,6 @@ std::string clsPercorsi::Leggi_Settaggi() {
     return {};
 }
 
-std::string clsPercorsi::Leggi_Cloud() {
-    auto tree = readJsonFile(m_percorso_cloud, [&] { showInvalidFile(m_percorso_cloud); });
-    if (!tree) return {};
-    if (tree->isCollection()) return failureFor(kObjectExpected, m_percorso_cloud);
-    m_param_cloud = tree->dictionaryPtr();
-    return {};
-}
+std::string clsPercorsi::Leggi_Cloud() { return readWholeObject(m_percorso_cloud, m_param_cloud); }
 
 } // namespace ombrino

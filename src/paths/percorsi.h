@@ -20,6 +20,7 @@
 #include "support/json_value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ombrino {
@@ -105,6 +106,11 @@ private:
     std::string Leggi_Guasti();
     std::string Leggi_Cloud();
 
+    // nullopt: nothing to read (no file, empty text); an empty value: text that
+    // is neither an object nor an array, already reported; otherwise the tree.
+    std::optional<tessaro::JsonValue> readJsonFile(const std::string& path);
+    // Leggi_Micro and Leggi_Cloud: the whole object, or none for text that is no JSON.
+    std::string readWholeObject(const std::string& path, Dictionary& target);
     void readPercorsiFile(const std::string& path);
     void showInvalidFile(const std::string& path);
     std::string folderBesideDatabase(const char* name) const;
