@@ -5,6 +5,7 @@
 // by its algorithm so that its output is byte-identical to the devices'
 // reference tools.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
