@@ -228,7 +228,7 @@ TEST(Lz77, RoundTripsAcrossBlockAndWindowBoundaries) {
 
 TEST(Lz77, MatchesAPlainTranscriptionOfTheAlgorithm) {
     // Window wraps, repetitive data whose comparisons run past block ends into
-    // stale bytes, runs that hit the 17-byte cap and long chains.
+    // stale bytes, runs that hit the 17-byte cap, chains longer than 75 steps.
     std::vector<std::string> inputs = {
         firmwareLike(4096, 1), firmwareLike(40000, 2), randomBytes(5000, 4),
         std::string(20000, 'x'), std::string(3, '\0'), std::string(4, '\0'),
@@ -236,6 +236,9 @@ TEST(Lz77, MatchesAPlainTranscriptionOfTheAlgorithm) {
     std::string periodic;
     for (int i = 0; i < 30000; ++i) periodic += static_cast<char>("0123456789abcdefghij"[i % 20] ^ (i / 997 % 3));
     inputs.push_back(periodic);
+    std::string fourSymbols = randomBytes(20000, 9); // chains longer than the step budget
+    for (auto& c : fourSymbols) c = static_cast<char>('A' + (c & 3));
+    inputs.push_back(fourSymbols);
     clsLZ77 codec;
     for (const auto& input : inputs)
         EXPECT_TRUE(testkit::sameBytes(codec.Encode(input), referenceEncode(input))) << "size " << input.size();
