@@ -87,11 +87,18 @@ private:
 // The encoder's choices depend on every byte a comparison reads, including
 // stale bytes after a block's end and the initial zeros, so the window is kept
 // exactly as the stream format's reference encoder keeps it.
+//
+// Match candidates: the format's encoder walks the chain of earlier positions
+// whose three bytes share a 10-bit hash, at most 75 of them. On varied data
+// most of those are collisions that cannot make a match of 3, so this encoder
+// chains positions by a wider hash of their three bytes instead, skips
+// positions whose three bytes differ, and counts the 75 steps by each
+// position's sequence number within its 10-bit bucket. That yields the same
+// candidates in the same order, without walking the collisions.
 class Encoder {
 public:
     Encoder(std::string_view input, std::uint8_t* out) : input_(input), bits_(out) {
         std::fill(std::begin(head_), std::end(head_), kNone);
-        std::fill(std::begin(prev_), std::end(prev_), kNone);
     }
 
     std::size_t run() {
@@ -121,6 +128,14 @@ public:
     }
 
 private:
+    static constexpr int kChainBits = 13;
+
+    std::uint32_t trigramAt(int i) const {
+        return window_[i] | static_cast<std::uint32_t>(window_[i + 1]) << 8 |
+               static_cast<std::uint32_t>(window_[i + 2]) << 16;
+    }
+    static unsigned chainOf(std::uint32_t trigram) { return (trigram * 0x9E3779B1u) >> (32 - kChainBits); }
+
     // The block at s is about to be overwritten: no chain may lead into it.
     void forgetBlock(int s) {
         auto inBlock = [s](std::int16_t v) { return (v & ~(kBlockSize - 1)) == s; };
@@ -133,17 +148,20 @@ private:
     // Chains every position of the block but its last two, which have no
     // three bytes of their own in the block.
     void indexBlock(int s, int n) {
-        if (n <= 2) {
-            for (int i = s; i < s + n; ++i) prev_[i] = kNone;
-            return;
+        const int last = n > 2 ? s + n - 3 : s - 1;
+        for (int i = last + 1; i < s + n; ++i) {
+            prev_[i] = kNone;
+            seq_[i] = 0;
         }
-        prev_[s + n - 2] = kNone;
-        prev_[s + n - 1] = kNone;
-        unsigned h = (static_cast<unsigned>(window_[s]) << 4) ^ window_[s + 1];
-        for (int i = s; i <= s + n - 3; ++i) {
+        // The 10-bit hash in its running form: each step shifts the oldest
+        // byte out of the mask.
+        unsigned h = n > 2 ? (static_cast<unsigned>(window_[s]) << 4) ^ window_[s + 1] : 0;
+        for (int i = s; i <= last; ++i) {
             h = ((h << 4) ^ window_[i + 2]) & kHashMask;
-            prev_[i] = head_[h];
-            head_[h] = static_cast<std::int16_t>(i);
+            seq_[i] = ++bucketSeq_[h];
+            const unsigned chain = chainOf(trigramAt(i));
+            prev_[i] = head_[chain];
+            head_[chain] = static_cast<std::int16_t>(i);
         }
     }
 
@@ -188,17 +206,18 @@ private:
         --count;
     }
 
-    // Longest match at p along its chain that beats minimum; best position
-    // is left untouched when none does.
+    // Longest match at p among its candidates that beats minimum; best
+    // position is left untouched when none does.
     int search(int p, int minimum, int& bestPosition) const {
         int best = minimum;
         const std::uint8_t* here = window_ + p;
         std::uint8_t key = here[best];
-        int current = p;
-        for (int steps = kMaxChainSteps; steps > 0; --steps) {
-            const int c = prev_[current];
-            if (c < 0) break;
-            current = c;
+        const std::uint32_t trigram = trigramAt(p);
+        const std::uint16_t seq = seq_[p];
+        for (int c = prev_[p]; c >= 0; c = prev_[c]) {
+            if (trigramAt(c) != trigram) continue; // cannot reach 3, whatever its 10-bit hash
+            // Sequence numbers wrap at 2^16, far beyond the window's 8192 positions.
+            if (static_cast<std::uint16_t>(seq - seq_[c]) > kMaxChainSteps) break;
             const std::uint8_t* there = window_ + c;
             if (there[best] != key) continue;
             const int length = equalPrefix(here, there);
@@ -215,8 +234,10 @@ private:
     std::string_view input_;
     BitWriter bits_;
     std::uint8_t window_[kWindowSize + kMirrorTail + kComparePadding] = {};
-    std::int16_t head_[kHashSize];
-    std::int16_t prev_[kWindowSize];
+    std::uint16_t bucketSeq_[kHashSize] = {}; // positions indexed so far per 10-bit hash
+    std::uint16_t seq_[kWindowSize];          // a position's number within its 10-bit bucket
+    std::int16_t head_[1 << kChainBits];      // newest position per wider hash of three bytes
+    std::int16_t prev_[kWindowSize];          // next older position on the same wider chain
 };
 
 [[noreturn]] void fail(const char* what) { throw Lz77Error(what); }
