@@ -242,6 +242,154 @@ private:
 
 [[noreturn]] void fail(const char* what) { throw Lz77Error(what); }
 
+
+// Reads tokens into an output buffer of fixed capacity plus kSlack bytes.
+// While plenty of input and room remain it reads without per-token checks,
+// several tokens per refill; near either end it checks every bit and byte.
+class Decoder {
+public:
+    static constexpr std::size_t kSlack = 16; // a short copy may store a few bytes past its end
+
+    // out holds capacity + kSlack bytes; limit is the size the caller allows.
+    Decoder(std::string_view input, std::uint8_t* out, std::size_t capacity, std::size_t limit)
+        : in_(reinterpret_cast<const std::uint8_t*>(input.data())), end_(in_ + input.size()), out_(out),
+          capacity_(capacity), capacityBelowLimit_(capacity < limit) {}
+
+    // Decoded length; throws Lz77Error for a truncated or oversized stream.
+    std::size_t run() {
+        if (fastLoop()) return pos_;
+        carefulLoop();
+        return pos_;
+    }
+
+private:
+    // Tokens that fit in one refill of at least 56 bits.
+    static constexpr int kTokensPerRefill = 56 / kMaxTokenBits;
+    static constexpr std::size_t kFastRoom = 64;
+    // Flags of six literals in a row (bits 0, 9, ... 45).
+    static constexpr std::uint64_t kSixLiteralFlags = 0x0000'2010'0804'0201ull;
+
+    // Returns true when the end token was read.
+    bool fastLoop() {
+        while (end_ - in_ >= 8 && capacity_ - pos_ >= kFastRoom) {
+            bits_ |= loadLittleEndian64(in_) << count_;
+            in_ += (63 - count_) >> 3;
+            count_ |= 56;
+            if ((bits_ & kSixLiteralFlags) == 0) {
+                storeSixLiterals();
+                continue;
+            }
+            for (int t = 0; t < kTokensPerRefill; ++t) {
+                if ((bits_ & 1) == 0) {
+                    out_[pos_++] = static_cast<std::uint8_t>(bits_ >> 1);
+                    consume(9);
+                    continue;
+                }
+                const auto lengthField = static_cast<unsigned>(bits_ >> 1) & 0xF;
+                if (lengthField == kEndLengthField) return true;
+                const auto distance = static_cast<std::size_t>(bits_ >> 5) & kWindowMask;
+                consume(kMaxTokenBits);
+                copyMatch(lengthField + kMinMatch, distance);
+            }
+        }
+        return false;
+    }
+
+    void carefulLoop() {
+        for (;;) {
+            if (count_ < kMaxTokenBits) {
+                while (count_ <= 56 && in_ < end_) {
+                    bits_ |= static_cast<std::uint64_t>(*in_++) << count_;
+                    count_ += 8;
+                }
+            }
+            if (count_ < 1) fail(kTruncated);
+            if ((bits_ & 1) == 0) {
+                if (count_ < 9) fail(kTruncated);
+                if (pos_ >= capacity_) tooLong();
+                out_[pos_++] = static_cast<std::uint8_t>(bits_ >> 1);
+                consume(9);
+                continue;
+            }
+            if (count_ < 1 + kLengthBits) fail(kTruncated);
+            const auto lengthField = static_cast<unsigned>(bits_ >> 1) & 0xF;
+            if (lengthField == kEndLengthField) return; // what follows is never read
+            if (count_ < kMaxTokenBits) fail(kTruncated);
+            const auto distance = static_cast<std::size_t>(bits_ >> 5) & kWindowMask;
+            consume(kMaxTokenBits);
+            const std::size_t length = lengthField + kMinMatch;
+            if (length > capacity_ - pos_) tooLong();
+            copyMatch(length, distance);
+        }
+    }
+
+    static std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
+        std::uint64_t v = load64(p);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        return v;
+    }
+
+    void consume(int n) {
+        bits_ >>= n;
+        count_ -= n;
+    }
+
+    // Six 9-bit literals become six bytes by closing the flag gaps in three
+    // shift steps (by 1, 2 and 4 bits); stores eight bytes, two into room
+    // that later tokens overwrite.
+    void storeSixLiterals() {
+        std::uint64_t x = (bits_ >> 1) & ((1ull << 53) - 1);
+        constexpr std::uint64_t kOdd = 0xFFull << 9 | 0xFFull << 27 | 0xFFull << 45;
+        x = (x & ~kOdd) | ((x & kOdd) >> 1);
+        constexpr std::uint64_t kSecondPair = 0xFFFFull << 18;
+        x = (x & ~kSecondPair) | ((x & kSecondPair) >> 2);
+        constexpr std::uint64_t kThirdPair = 0xFFFFull << 36;
+        x = (x & ~kThirdPair) | ((x & kThirdPair) >> 4);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        std::memcpy(out_ + pos_, &x, sizeof x);
+        pos_ += 6;
+        consume(54);
+    }
+
+    // Window positions are output offsets modulo 8192, so distance 0 reads
+    // the byte 8192 back; before the start the window holds zeros. Overlapping
+    // copies repeat a run.
+    void copyMatch(std::size_t length, std::size_t distance) {
+        const std::size_t back = distance != 0 ? distance : kWindowSize;
+        std::uint8_t* dst = out_ + pos_;
+        if (back <= pos_) {
+            const std::uint8_t* src = dst - back;
+            if (back >= 8) {
+                std::memcpy(dst, src, 8);
+                std::memcpy(dst + 8, src + 8, 8);
+                dst[16] = src[16];
+            } else {
+                for (std::size_t k = 0; k < length; ++k) dst[k] = src[k];
+            }
+        } else {
+            for (std::size_t k = 0; k < length; ++k) dst[k] = pos_ + k >= back ? out_[pos_ + k - back] : 0;
+        }
+        pos_ += length;
+    }
+
+    [[noreturn]] void tooLong() const {
+        // The capacity is below twice the hint only when the input could not
+        // hold that much: the stream must then be cut short.
+        fail(capacityBelowLimit_ ? kTruncated : "LZ77: stream decodes to more than twice the expected size");
+    }
+
+    static constexpr const char* kTruncated = "LZ77: truncated stream";
+
+    const std::uint8_t* in_;
+    const std::uint8_t* const end_;
+    std::uint8_t* const out_;
+    const std::size_t capacity_;
+    const bool capacityBelowLimit_;
+    std::size_t pos_ = 0;
+    std::uint64_t bits_ = 0; // unread bits, the next one lowest
+    int count_ = 0;          // how many of them are valid
+};
+
 } // namespace
 
 std::string clsLZ77::Encode(std::string_view infile) {
@@ -249,7 +397,7 @@ std::string clsLZ77::Encode(std::string_view infile) {
     // Fewer than three bytes cost more than the two output bytes per input
     // byte that the stream may take.
     const std::size_t capacity = 2 * infile.size();
-    std::string out(capacity + 8, '\0');
+    std::string out(capacity + 8, '\0'); // room for the few bytes by which such a stream overshoots
     Encoder encoder(infile, reinterpret_cast<std::uint8_t*>(out.data()));
     const std::size_t written = encoder.run();
     if (written > capacity) fail("LZ77: encoded stream exceeds twice the input length");
@@ -264,74 +412,9 @@ std::string clsLZ77::Decode(std::string_view infile, std::int32_t outfile_max_si
     // need not be larger even when the hint is.
     const std::size_t limit = 2 * static_cast<std::size_t>(outfile_max_size);
     const std::size_t capacity = std::min(limit, 8 * infile.size());
-    constexpr std::size_t kCopySlack = 16; // a short copy may store a few bytes past its end
-    std::string result(capacity + kCopySlack, '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(result.data());
-    std::size_t pos = 0;
-
-    const auto* in = reinterpret_cast<const std::uint8_t*>(infile.data());
-    const auto* const end = in + infile.size();
-    std::uint64_t bits = 0;
-    int count = 0;
-    auto tooLong = [&]() {
-        if (capacity < limit) fail("LZ77: truncated stream");
-        fail("LZ77: stream decodes to more than twice the expected size");
-    };
-
-    for (;;) {
-        if (count < kMaxTokenBits) {
-            if (end - in >= 4) {
-                std::uint32_t word;
-                std::memcpy(&word, in, sizeof word);
-                if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-                bits |= static_cast<std::uint64_t>(word) << count;
-                in += 4;
-                count += 32;
-            } else {
-                while (count <= 56 && in < end) {
-                    bits |= static_cast<std::uint64_t>(*in++) << count;
-                    count += 8;
-                }
-            }
-        }
-        if (count < 1) fail("LZ77: truncated stream");
-        if ((bits & 1) == 0) {
-            if (count < 9) fail("LZ77: truncated stream");
-            if (pos >= capacity) tooLong();
-            out[pos++] = static_cast<std::uint8_t>(bits >> 1);
-            bits >>= 9;
-            count -= 9;
-            continue;
-        }
-        if (count < 1 + kLengthBits) fail("LZ77: truncated stream");
-        const auto lengthField = static_cast<unsigned>(bits >> 1) & 0xF;
-        if (lengthField == kEndLengthField) break; // what follows is never read
-        if (count < kMaxTokenBits) fail("LZ77: truncated stream");
-        const std::size_t distance = static_cast<std::size_t>(bits >> 5) & kWindowMask;
-        bits >>= kMaxTokenBits;
-        count -= kMaxTokenBits;
-        const std::size_t length = lengthField + kMinMatch;
-        if (length > capacity - pos) tooLong();
-
-        // Window positions are output offsets modulo 8192, so distance 0 reads
-        // the byte 8192 back; before the start the window holds zeros.
-        const std::size_t back = distance != 0 ? distance : kWindowSize;
-        std::uint8_t* dst = out + pos;
-        if (back <= pos) {
-            const std::uint8_t* src = dst - back;
-            if (back >= 8) {
-                std::memcpy(dst, src, 8);
-                std::memcpy(dst + 8, src + 8, 8);
-                dst[16] = src[16];
-            } else {
-                for (std::size_t k = 0; k < length; ++k) dst[k] = src[k];
-            }
-        } else {
-            for (std::size_t k = 0; k < length; ++k) dst[k] = pos + k >= back ? out[pos + k - back] : 0;
-        }
-        pos += length;
-    }
-    result.resize(pos);
+    std::string result(capacity + Decoder::kSlack, '\0');
+    Decoder decoder(infile, reinterpret_cast<std::uint8_t*>(result.data()), capacity, limit);
+    result.resize(decoder.run());
     return result;
 }
 
