@@ -245,50 +245,64 @@ private:
 
 // Reads tokens into an output buffer of fixed capacity plus kSlack bytes.
 // While plenty of input and room remain it reads without per-token checks,
-// several tokens per refill; near either end it checks every bit and byte.
+// several tokens per load; near either end it checks every bit and byte.
 class Decoder {
 public:
     static constexpr std::size_t kSlack = 16; // a short copy may store a few bytes past its end
 
     // out holds capacity + kSlack bytes; limit is the size the caller allows.
     Decoder(std::string_view input, std::uint8_t* out, std::size_t capacity, std::size_t limit)
-        : in_(reinterpret_cast<const std::uint8_t*>(input.data())), end_(in_ + input.size()), out_(out),
+        : in_(reinterpret_cast<const std::uint8_t*>(input.data())), inBits_(8 * input.size()), out_(out),
           capacity_(capacity), capacityBelowLimit_(capacity < limit) {}
 
     // Decoded length; throws Lz77Error for a truncated or oversized stream.
     std::size_t run() {
-        if (fastLoop()) return pos_;
-        carefulLoop();
+        if (!fastLoop()) carefulLoop();
         return pos_;
     }
 
 private:
-    // Tokens that fit in one refill of at least 56 bits.
-    static constexpr int kTokensPerRefill = 56 / kMaxTokenBits;
     static constexpr std::size_t kFastRoom = 64;
+    // A load yields at least 57 bits: room for three tokens or six literals.
+    static constexpr int kTokensPerLoad = 57 / kMaxTokenBits;
+    static constexpr int kSixLiteralBits = 6 * 9;
     // Flags of six literals in a row (bits 0, 9, ... 45).
     static constexpr std::uint64_t kSixLiteralFlags = 0x0000'2010'0804'0201ull;
 
-    // Returns true when the end token was read.
+    // At least 57 unread bits starting at bit position at; 8 bytes must exist there.
+    std::uint64_t load(std::size_t at) const {
+        std::uint64_t v = load64(in_ + at / 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        return v >> (at % 8);
+    }
+
+    // Returns true when the end token was read. Runs of literals, as in
+    // data that does not compress, go twelve or six at a time.
     bool fastLoop() {
-        while (end_ - in_ >= 8 && capacity_ - pos_ >= kFastRoom) {
-            bits_ |= loadLittleEndian64(in_) << count_;
-            in_ += (63 - count_) >> 3;
-            count_ |= 56;
-            if ((bits_ & kSixLiteralFlags) == 0) {
-                storeSixLiterals();
+        while (bit_ + 2 * 64 <= inBits_ && capacity_ - pos_ >= kFastRoom) {
+            std::uint64_t bits = load(bit_);
+            if ((bits & kSixLiteralFlags) == 0) {
+                const std::uint64_t more = load(bit_ + kSixLiteralBits);
+                storeSixLiterals(bits);
+                bit_ += kSixLiteralBits;
+                if ((more & kSixLiteralFlags) == 0) {
+                    storeSixLiterals(more);
+                    bit_ += kSixLiteralBits;
+                }
                 continue;
             }
-            for (int t = 0; t < kTokensPerRefill; ++t) {
-                if ((bits_ & 1) == 0) {
-                    out_[pos_++] = static_cast<std::uint8_t>(bits_ >> 1);
-                    consume(9);
+            for (int t = 0; t < kTokensPerLoad; ++t) {
+                if ((bits & 1) == 0) {
+                    out_[pos_++] = static_cast<std::uint8_t>(bits >> 1);
+                    bits >>= 9;
+                    bit_ += 9;
                     continue;
                 }
-                const auto lengthField = static_cast<unsigned>(bits_ >> 1) & 0xF;
+                const auto lengthField = static_cast<unsigned>(bits >> 1) & 0xF;
                 if (lengthField == kEndLengthField) return true;
-                const auto distance = static_cast<std::size_t>(bits_ >> 5) & kWindowMask;
-                consume(kMaxTokenBits);
+                const auto distance = static_cast<std::size_t>(bits >> 5) & kWindowMask;
+                bits >>= kMaxTokenBits;
+                bit_ += kMaxTokenBits;
                 copyMatch(lengthField + kMinMatch, distance);
             }
         }
@@ -297,48 +311,39 @@ private:
 
     void carefulLoop() {
         for (;;) {
-            if (count_ < kMaxTokenBits) {
-                while (count_ <= 56 && in_ < end_) {
-                    bits_ |= static_cast<std::uint64_t>(*in_++) << count_;
-                    count_ += 8;
-                }
-            }
-            if (count_ < 1) fail(kTruncated);
-            if ((bits_ & 1) == 0) {
-                if (count_ < 9) fail(kTruncated);
+            const std::uint32_t bits = peek(1);
+            if ((bits & 1) == 0) {
+                const std::uint32_t literal = peek(9) >> 1;
                 if (pos_ >= capacity_) tooLong();
-                out_[pos_++] = static_cast<std::uint8_t>(bits_ >> 1);
-                consume(9);
+                out_[pos_++] = static_cast<std::uint8_t>(literal);
+                bit_ += 9;
                 continue;
             }
-            if (count_ < 1 + kLengthBits) fail(kTruncated);
-            const auto lengthField = static_cast<unsigned>(bits_ >> 1) & 0xF;
+            const auto lengthField = (peek(1 + kLengthBits) >> 1) & 0xF;
             if (lengthField == kEndLengthField) return; // what follows is never read
-            if (count_ < kMaxTokenBits) fail(kTruncated);
-            const auto distance = static_cast<std::size_t>(bits_ >> 5) & kWindowMask;
-            consume(kMaxTokenBits);
+            const auto distance = static_cast<std::size_t>(peek(kMaxTokenBits) >> 5) & kWindowMask;
+            bit_ += kMaxTokenBits;
             const std::size_t length = lengthField + kMinMatch;
             if (length > capacity_ - pos_) tooLong();
             copyMatch(length, distance);
         }
     }
 
-    static std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
-        std::uint64_t v = load64(p);
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        return v;
-    }
-
-    void consume(int n) {
-        bits_ >>= n;
-        count_ -= n;
+    // The next n (at most 25) bits, touching only bytes of the input.
+    std::uint32_t peek(int n) const {
+        if (bit_ + static_cast<std::size_t>(n) > inBits_) fail(kTruncated);
+        const std::size_t first = bit_ / 8;
+        const std::size_t last = (bit_ + static_cast<std::size_t>(n) - 1) / 8;
+        std::uint32_t v = 0;
+        for (std::size_t i = first; i <= last; ++i) v |= static_cast<std::uint32_t>(in_[i]) << (8 * (i - first));
+        return (v >> (bit_ % 8)) & ((1u << n) - 1);
     }
 
     // Six 9-bit literals become six bytes by closing the flag gaps in three
     // shift steps (by 1, 2 and 4 bits); stores eight bytes, two into room
     // that later tokens overwrite.
-    void storeSixLiterals() {
-        std::uint64_t x = (bits_ >> 1) & ((1ull << 53) - 1);
+    void storeSixLiterals(std::uint64_t bits) {
+        std::uint64_t x = (bits >> 1) & ((1ull << 53) - 1);
         constexpr std::uint64_t kOdd = 0xFFull << 9 | 0xFFull << 27 | 0xFFull << 45;
         x = (x & ~kOdd) | ((x & kOdd) >> 1);
         constexpr std::uint64_t kSecondPair = 0xFFFFull << 18;
@@ -348,7 +353,6 @@ private:
         if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
         std::memcpy(out_ + pos_, &x, sizeof x);
         pos_ += 6;
-        consume(54);
     }
 
     // Window positions are output offsets modulo 8192, so distance 0 reads
@@ -380,14 +384,13 @@ private:
 
     static constexpr const char* kTruncated = "LZ77: truncated stream";
 
-    const std::uint8_t* in_;
-    const std::uint8_t* const end_;
+    const std::uint8_t* const in_;
+    const std::size_t inBits_;
     std::uint8_t* const out_;
     const std::size_t capacity_;
     const bool capacityBelowLimit_;
+    std::size_t bit_ = 0; // next bit to read, counted from the first input byte
     std::size_t pos_ = 0;
-    std::uint64_t bits_ = 0; // unread bits, the next one lowest
-    int count_ = 0;          // how many of them are valid
 };
 
 } // namespace
