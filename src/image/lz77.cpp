@@ -1,4 +1,5 @@
 #include "image/lz77.h"
+#include "image/lz77_cpu.h"
 
 #include <algorithm>
 #include <bit>
@@ -49,6 +50,30 @@ inline int equalPrefix(const std::uint8_t* a, const std::uint8_t* b) {
         return i;
     }
 }
+
+// The bit-extract instruction (BMI2 PEXT), where it exists and is fast; it is
+// microcoded and slow on older AMD cores, which take the portable path.
+bool bitExtractAllowed = true;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool havePext() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+    }();
+    return have && bitExtractAllowed;
+}
+
+inline std::uint64_t extractBits(std::uint64_t value, std::uint64_t mask) {
+    std::uint64_t out;
+    asm("pextq %2, %1, %0" : "=r"(out) : "r"(value), "rm"(mask));
+    return out;
+}
+#else
+constexpr bool havePext() { return false; }
+
+inline std::uint64_t extractBits(std::uint64_t, std::uint64_t) { return 0; } // never called
+#endif
 
 // Least-significant-bit-first packing into a buffer the caller sized for the
 // whole stream.
@@ -257,7 +282,8 @@ public:
 
     // Decoded length; throws Lz77Error for a truncated or oversized stream.
     std::size_t run() {
-        if (!fastLoop()) carefulLoop();
+        const bool ended = havePext() ? fastLoop<true>() : fastLoop<false>();
+        if (!ended) carefulLoop();
         return pos_;
     }
 
@@ -278,15 +304,16 @@ private:
 
     // Returns true when the end token was read. Runs of literals, as in
     // data that does not compress, go twelve or six at a time.
+    template <bool kPext>
     bool fastLoop() {
         while (bit_ + 2 * 64 <= inBits_ && capacity_ - pos_ >= kFastRoom) {
             std::uint64_t bits = load(bit_);
             if ((bits & kSixLiteralFlags) == 0) {
                 const std::uint64_t more = load(bit_ + kSixLiteralBits);
-                storeSixLiterals(bits);
+                storeSixLiterals<kPext>(bits);
                 bit_ += kSixLiteralBits;
                 if ((more & kSixLiteralFlags) == 0) {
-                    storeSixLiterals(more);
+                    storeSixLiterals<kPext>(more);
                     bit_ += kSixLiteralBits;
                 }
                 continue;
@@ -339,17 +366,24 @@ private:
         return (v >> (bit_ % 8)) & ((1u << n) - 1);
     }
 
-    // Six 9-bit literals become six bytes by closing the flag gaps in three
-    // shift steps (by 1, 2 and 4 bits); stores eight bytes, two into room
-    // that later tokens overwrite.
+    // Six 9-bit literals become six bytes by dropping their flag bits: one
+    // bit-extract instruction where the processor has a fast one, else three
+    // shift steps closing the gaps (by 1, 2 and 4 bits). Stores eight bytes,
+    // two into room that later tokens overwrite.
+    template <bool kPext>
     void storeSixLiterals(std::uint64_t bits) {
-        std::uint64_t x = (bits >> 1) & ((1ull << 53) - 1);
-        constexpr std::uint64_t kOdd = 0xFFull << 9 | 0xFFull << 27 | 0xFFull << 45;
-        x = (x & ~kOdd) | ((x & kOdd) >> 1);
-        constexpr std::uint64_t kSecondPair = 0xFFFFull << 18;
-        x = (x & ~kSecondPair) | ((x & kSecondPair) >> 2);
-        constexpr std::uint64_t kThirdPair = 0xFFFFull << 36;
-        x = (x & ~kThirdPair) | ((x & kThirdPair) >> 4);
+        std::uint64_t x;
+        if constexpr (kPext) {
+            x = extractBits(bits, 0x003F'DFEF'F7FB'FDFEull);
+        } else {
+            x = (bits >> 1) & ((1ull << 53) - 1);
+            constexpr std::uint64_t kOdd = 0xFFull << 9 | 0xFFull << 27 | 0xFFull << 45;
+            x = (x & ~kOdd) | ((x & kOdd) >> 1);
+            constexpr std::uint64_t kSecondPair = 0xFFFFull << 18;
+            x = (x & ~kSecondPair) | ((x & kSecondPair) >> 2);
+            constexpr std::uint64_t kThirdPair = 0xFFFFull << 36;
+            x = (x & ~kThirdPair) | ((x & kThirdPair) >> 4);
+        }
         if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
         std::memcpy(out_ + pos_, &x, sizeof x);
         pos_ += 6;
@@ -420,5 +454,7 @@ std::string clsLZ77::Decode(std::string_view infile, std::int32_t outfile_max_si
     result.resize(decoder.run());
     return result;
 }
+
+void detail::allowLz77BitExtract(bool allowed) { bitExtractAllowed = allowed; }
 
 } // namespace tessaro::image

@@ -1,4 +1,5 @@
 #include "image/lz77.h"
+#include "image/lz77_cpu.h"
 
 #include "testkit/testkit.h"
 
@@ -223,6 +224,19 @@ TEST(Lz77, RoundTripsAcrossBlockAndWindowBoundaries) {
             // The hint is exactly the decoded length, as containers pass it.
             EXPECT_TRUE(testkit::sameBytes(codec.Decode(stream, sizeOf(input)), input)) << "size " << size;
         }
+    }
+}
+
+TEST(Lz77, PortableDecodePathGivesTheSameBytes) {
+    struct PortableOnly {
+        PortableOnly() { tessaro::image::detail::allowLz77BitExtract(false); }
+        ~PortableOnly() { tessaro::image::detail::allowLz77BitExtract(true); }
+    } portable;
+    clsLZ77 codec;
+    for (const auto& input : {randomBytes(9000, 12), firmwareLike(9000, 13), std::string(100, 'q')}) {
+        const std::string stream = codec.Encode(input);
+        EXPECT_TRUE(testkit::sameBytes(codec.Decode(stream, sizeOf(input)), input)) << "size " << input.size();
+        EXPECT_THROW(codec.Decode(stream.substr(0, stream.size() - 3), sizeOf(input)), Lz77Error);
     }
 }
 
