@@ -4,6 +4,7 @@
 // (firmware-like: code, tables, strings) and 1 MiB of random bytes.
 
 #include "image/lz77.h"
+#include "image/lz77_cpu.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -117,6 +118,13 @@ void BM_Lz77Decode(benchmark::State& state) {
     label(state, totalSize(input), totalSize(streams));
 }
 
+// The decoder without the bit-extract instruction, as on processors that lack it.
+void BM_Lz77DecodePortable(benchmark::State& state) {
+    tessaro::image::detail::allowLz77BitExtract(false);
+    BM_Lz77Decode(state);
+    tessaro::image::detail::allowLz77BitExtract(true);
+}
+
 void BM_ZlibUncompress(benchmark::State& state) {
     const auto& input = pages(state.range(0));
     if (input.empty()) return state.SkipWithError("no program file to read");
@@ -134,6 +142,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
 BENCHMARK(BM_Lz77Encode)->ArgName("data")->Arg(0)->Arg(1);
 BENCHMARK(BM_ZlibCompress)->ArgNames({"data", "level"})->Args({0, 1})->Args({0, 6})->Args({1, 1})->Args({1, 6});
 BENCHMARK(BM_Lz77Decode)->ArgName("data")->Arg(0)->Arg(1);
+BENCHMARK(BM_Lz77DecodePortable)->ArgName("data")->Arg(0)->Arg(1);
 BENCHMARK(BM_ZlibUncompress)->ArgName("data")->Arg(0)->Arg(1);
 
 } // namespace
