@@ -63,14 +63,14 @@ std::string clsPercorsi::readWholeObject(const std::string& path, Dictionary& ta
     return {};
 }
 
-void clsPercorsi::readPercorsiFile(const std::string& path) {
+bool clsPercorsi::readPercorsiFile(const std::string& path) {
     // Unlike the other files, a missing or unreadable one is simply empty here.
     const std::string text = detail::fileExists(path) ? detail::readParameterFile(path) : std::string();
-    if (text.empty()) return;
+    if (text.empty()) return false;
     const tessaro::JsonValue tree = tessaro::JsonParse(text);
     if (!tree.isDictionary()) {
         showInvalidFile(path);
-        return;
+        return false;
     }
     const std::array<std::pair<std::string*, std::string_view>, 3> keys = {{
         {&m_percorso_db, "db"},
@@ -82,6 +82,7 @@ void clsPercorsi::readPercorsiFile(const std::string& path) {
         // array) leaves the path as it was.
         if (auto value = tree[key].toText()) *target = Convert_Path(anchoredToApplication(*value));
     }
+    return true;
 }
 
 std::string clsPercorsi::Leggi_Configurazione() {

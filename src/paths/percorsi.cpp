@@ -156,7 +156,7 @@ std::string clsPercorsi::GetPathFilePercorsi() {
     m_percorso_settaggi = GetPathFileParam("param_settaggi.dat");
     m_percorso_cloud = GetPathFileParam("param_cloud.dat");
 
-    readPercorsiFile(percorsi);
+    if (!readPercorsiFile(percorsi)) return percorsi;
 
     // The database's own Params folder wins over the one found near the program.
     const std::string params = Dir_Params();

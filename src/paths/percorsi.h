@@ -83,8 +83,9 @@ public:
     // "Tftpd32 non trovato." warning once and clears the path (returns "").
     std::string Tftpd32_Exe();
 
-    // Locates param_percorsi.dat, sets every path from it and the parameter-file
-    // paths (those in Dir_Params win); returns the path of param_percorsi.dat.
+    // Locates param_percorsi.dat and the other parameter files, then sets the
+    // three paths from it; when it held a JSON object, the parameter files found
+    // in Dir_Params replace the others. Returns the path of param_percorsi.dat.
     std::string GetPathFilePercorsi();
     // Where the parameter file nome is to be read: in Init_Dir when given, else in
     // App_Path's "Params" folder, then its parent's and grandparent's; when none
@@ -111,7 +112,9 @@ private:
     std::optional<tessaro::JsonValue> readJsonFile(const std::string& path);
     // Leggi_Micro and Leggi_Cloud: the whole object, or none for text that is no JSON.
     std::string readWholeObject(const std::string& path, Dictionary& target);
-    void readPercorsiFile(const std::string& path);
+    // Sets the three paths from param_percorsi.dat; false when it is missing,
+    // empty or no JSON object (nothing set).
+    bool readPercorsiFile(const std::string& path);
     void showInvalidFile(const std::string& path);
     std::string folderBesideDatabase(const char* name) const;
 

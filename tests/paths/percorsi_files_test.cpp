@@ -88,6 +88,20 @@ TEST_F(PercorsiFiles, DatabaseParamsFolderWinsOverTheOneNearTheProgram) {
     EXPECT_NE(percorsi.Param_Cloud(), nullptr);
 }
 
+TEST_F(PercorsiFiles, WithoutAPercorsiObjectTheDatabaseParamsAreNotLookedAt) {
+    writeParam("param_percorsi.dat", R"({"db": "./data/base.mdb"})");
+    write("app/data/Params/param_micro.dat", R"({"ELENCO": []})");
+    writeParam("param_micro.dat", R"({"ELENCO": []})");
+    ASSERT_EQ(init(), "");
+    EXPECT_EQ(percorsi.Percorso_Micro(), at("app/data/Params/param_micro.dat"));
+    for (const char* text : {"", "[]"}) {
+        writeParam("param_percorsi.dat", text);
+        ASSERT_EQ(init(), "") << text;
+        EXPECT_EQ(percorsi.Percorso_DB(), at("app/data/base.mdb")) << text;  // kept from before
+        EXPECT_EQ(percorsi.Percorso_Micro(), param("param_micro.dat")) << text;
+    }
+}
+
 TEST_F(PercorsiFiles, PercorsiFileValues) {
     // Numbers read as text; an absent key empties its path; null keeps it.
     writeParam("param_percorsi.dat", R"({"db": "./a/base.mdb", "db_commesse": "./a/c.mdb", "tftpd32": "./t.exe"})");
