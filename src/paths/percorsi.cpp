@@ -73,14 +73,14 @@ bool clsPercorsi::DB_Commesse_Exist() const { return detail::fileExists(m_percor
 
 // A command line runs from anywhere, so without a database folder the folders
 // hang off the application folder rather than the current directory.
-std::string clsPercorsi::folderBesideDatabase(const char* name) const {
+std::string clsPercorsi::folderBesideDatabase(std::string_view name) const {
     std::string base = Dir_DB();
     if (base.empty()) base = m_app_path;
     if (auto found = findFolder(base, name)) return *found;
     return joinPath(base, name);
 }
 
-std::string clsPercorsi::Dir_Params() const { return folderBesideDatabase("Params"); }
+std::string clsPercorsi::Dir_Params() const { return folderBesideDatabase(kParamsFolder); }
 std::string clsPercorsi::Dir_Psk() const { return folderBesideDatabase("Psk"); }
 std::string clsPercorsi::Dir_Log() const { return folderBesideDatabase("Log"); }
 std::string clsPercorsi::Dir_Settings() const { return folderBesideDatabase("Settings"); }

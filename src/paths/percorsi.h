@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ombrino {
 
@@ -116,7 +117,7 @@ private:
     // empty or no JSON object (nothing set).
     bool readPercorsiFile(const std::string& path);
     void showInvalidFile(const std::string& path);
-    std::string folderBesideDatabase(const char* name) const;
+    std::string folderBesideDatabase(std::string_view name) const;
 
     tessaro::platform::MessageBox& m_message_box;
     std::string m_app_path;
