@@ -1,7 +1,5 @@
 #include "platform/qt_serial_port.h"
 
-#include "platform/com_ports.h"
-#include "platform/serial_settings.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -64,18 +62,10 @@ PortError diagnoseOpenFailure(const std::string& device, const QSerialPort& port
 
 struct QtSerialPort::Impl {
     QSerialPort port;
-    std::int16_t commPort = 1;
-    std::string devicePath;
-    SerialSettings settings;
-    std::int32_t outBufferSize = 512;
-    std::int16_t rThreshold = 0;
     bool failed = false; // the line broke while open; closing is queued
     PortError lastError;
-    std::function<void()> onComm;
 
-    std::string device() const { return devicePath.empty() ? comDevicePath(commPort) : devicePath; }
-
-    void applySettings() {
+    void applySettings(const SerialSettings& settings) {
         port.setBaudRate(settings.baud);
         port.setParity(toQt(settings.parity));
         port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
@@ -83,16 +73,14 @@ struct QtSerialPort::Impl {
         port.setFlowControl(QSerialPort::NoFlowControl);
     }
 
-    void open() {
-        const std::string path = device();
+    void open(const std::string& path, const SerialSettings& settings) {
         failed = false;
         port.setPortName(QString::fromStdString(path));
-        applySettings();
+        applySettings(settings);
         if (!port.open(QIODevice::ReadWrite)) {
             lastError = diagnoseOpenFailure(path, port);
             return;
         }
-        applySettings(); // Qt applies them on open; repeat for drivers that reset them
         // Pseudo-terminals refuse modem-line requests; that is harmless.
         port.setDataTerminalReady(true);
         port.setRequestToSend(false);
@@ -104,7 +92,7 @@ struct QtSerialPort::Impl {
     void lineBroke(const QString& why) {
         if (failed || !port.isOpen()) return;
         failed = true;
-        lastError = {PortError::Kind::Unplugged, device(), why.toStdString()};
+        lastError = {PortError::Kind::Unplugged, port.portName().toStdString(), why.toStdString()};
         // Closing inside Qt's own notification is not safe; PortOpen() reads
         // false from now on anyway.
         QTimer::singleShot(0, &port, [this] {
@@ -115,8 +103,7 @@ struct QtSerialPort::Impl {
 
 QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
     QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] {
-        if (impl_->failed || impl_->rThreshold <= 0 || !impl_->onComm) return;
-        if (impl_->port.bytesAvailable() >= impl_->rThreshold) impl_->onComm();
+        if (!impl_->failed) notifyReceived(static_cast<std::size_t>(impl_->port.bytesAvailable()));
     });
     QObject::connect(&impl_->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) {
         switch (error) {
@@ -133,34 +120,7 @@ QtSerialPort::~QtSerialPort() {
     if (impl_->port.isOpen()) impl_->port.close();
 }
 
-void QtSerialPort::setCommPort(std::int16_t port) {
-    impl_->commPort = port;
-    impl_->devicePath.clear();
-}
-
-std::int16_t QtSerialPort::CommPort() const { return impl_->commPort; }
-
-void QtSerialPort::setDevicePath(std::string path) { impl_->devicePath = std::move(path); }
-
-std::string QtSerialPort::DevicePath() const { return impl_->device(); }
-
-bool QtSerialPort::setSettings(std::string_view text) {
-    auto parsed = parseSerialSettings(text);
-    if (!parsed) return false;
-    impl_->settings = *parsed;
-    if (PortOpen()) impl_->applySettings();
-    return true;
-}
-
-std::string QtSerialPort::Settings() const { return formatSerialSettings(impl_->settings); }
-
-void QtSerialPort::setOutBufferSize(std::int32_t bytes) { impl_->outBufferSize = bytes; }
-
-std::int32_t QtSerialPort::OutBufferSize() const { return impl_->outBufferSize; }
-
-void QtSerialPort::setRThreshold(std::int16_t bytes) { impl_->rThreshold = bytes; }
-
-std::int16_t QtSerialPort::RThreshold() const { return impl_->rThreshold; }
+void QtSerialPort::applySettings() { impl_->applySettings(lineSettings()); }
 
 void QtSerialPort::setPortOpen(bool open) {
     if (open) {
@@ -168,7 +128,7 @@ void QtSerialPort::setPortOpen(bool open) {
             if (!impl_->failed) return;
             impl_->port.close();
         }
-        impl_->open();
+        impl_->open(DevicePath(), lineSettings());
     } else if (impl_->port.isOpen()) {
         impl_->port.close();
         impl_->failed = false;
@@ -189,8 +149,6 @@ std::string QtSerialPort::Input() {
     const QByteArray data = impl_->port.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
-
-void QtSerialPort::setOnComm(std::function<void()> handler) { impl_->onComm = std::move(handler); }
 
 PortError QtSerialPort::lastOpenError() const { return impl_->lastError; }
 

@@ -8,35 +8,26 @@
 // No flow control. Pending input is discarded after open with the port's own
 // clear.
 
-#include "platform/serial_port.h"
+#include "platform/serial_port_base.h"
 
 #include <memory>
 
 namespace tessaro::platform {
 
-class QtSerialPort final : public SerialPortControl {
+class QtSerialPort final : public SerialPortBase {
 public:
     QtSerialPort();
     ~QtSerialPort() override;
 
-    void setCommPort(std::int16_t port) override;
-    std::int16_t CommPort() const override;
-    void setDevicePath(std::string path) override;
-    std::string DevicePath() const override;
-    bool setSettings(std::string_view text) override;
-    std::string Settings() const override;
-    void setOutBufferSize(std::int32_t bytes) override;
-    std::int32_t OutBufferSize() const override;
-    void setRThreshold(std::int16_t bytes) override;
-    std::int16_t RThreshold() const override;
     void setPortOpen(bool open) override;
     bool PortOpen() const override;
     void Output(std::string_view bytes) override;
     std::string Input() override;
-    void setOnComm(std::function<void()> handler) override;
     PortError lastOpenError() const override;
 
 private:
+    void applySettings() override;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -36,20 +36,9 @@ QHostAddress addressOf(const std::string& host) {
 struct QtSocket::Impl {
     QTcpSocket tcp;
     QUdpSocket udp;
-    std::string remoteHost;
-    std::int32_t remotePort = 0;
-    std::int32_t localPort = 0;
     SocketProtocol protocol = SocketProtocol::TCP;
     std::int16_t state = SocketState::Closed;
-    std::string tag;
     std::string datagrams; // UDP data received and not yet read
-    std::function<void(std::int32_t)> onDataArrival;
-    std::function<void(std::int32_t, const std::string&)> onError;
-
-    void fail(std::int32_t number, const QString& text) {
-        state = SocketState::Error;
-        if (onError) onError(number, text.toStdString());
-    }
 };
 
 QtSocket::QtSocket() : impl_(std::make_unique<Impl>()) {
@@ -62,27 +51,28 @@ QtSocket::QtSocket() : impl_(std::make_unique<Impl>()) {
         // The peer closed: the owner still has to Close, as with the original control.
         if (d.state == SocketState::Connected) d.state = SocketState::Closing;
     });
-    QObject::connect(&d.tcp, &QTcpSocket::errorOccurred, [&d](QAbstractSocket::SocketError error) {
+    QObject::connect(&d.tcp, &QTcpSocket::errorOccurred, [this, &d](QAbstractSocket::SocketError error) {
         if (d.state == SocketState::Closed) return;
         if (error == QAbstractSocket::RemoteHostClosedError) {
             d.state = SocketState::Closing;
             return;
         }
-        d.fail(errorNumber(error), d.tcp.errorString());
+        d.state = SocketState::Error;
+        raiseError(errorNumber(error), d.tcp.errorString().toStdString());
     });
-    QObject::connect(&d.tcp, &QTcpSocket::readyRead, [&d] {
-        if (d.onDataArrival) d.onDataArrival(static_cast<std::int32_t>(d.tcp.bytesAvailable()));
-    });
-    QObject::connect(&d.udp, &QUdpSocket::readyRead, [&d] {
+    QObject::connect(&d.tcp, &QTcpSocket::readyRead,
+                     [this, &d] { raiseDataArrival(static_cast<std::int32_t>(d.tcp.bytesAvailable())); });
+    QObject::connect(&d.udp, &QUdpSocket::readyRead, [this, &d] {
         while (d.udp.hasPendingDatagrams()) {
             const QByteArray data = d.udp.receiveDatagram().data();
             d.datagrams.append(data.constData(), static_cast<std::size_t>(data.size()));
         }
-        if (d.onDataArrival && !d.datagrams.empty()) d.onDataArrival(static_cast<std::int32_t>(d.datagrams.size()));
+        if (!d.datagrams.empty()) raiseDataArrival(static_cast<std::int32_t>(d.datagrams.size()));
     });
-    QObject::connect(&d.udp, &QUdpSocket::errorOccurred, [&d](QAbstractSocket::SocketError error) {
+    QObject::connect(&d.udp, &QUdpSocket::errorOccurred, [this, &d](QAbstractSocket::SocketError error) {
         if (d.state == SocketState::Closed) return;
-        d.fail(errorNumber(error), d.udp.errorString());
+        d.state = SocketState::Error;
+        raiseError(errorNumber(error), d.udp.errorString().toStdString());
     });
 }
 
@@ -92,13 +82,6 @@ QtSocket::~QtSocket() {
     impl_->udp.abort();
 }
 
-void QtSocket::setRemoteHost(std::string host) { impl_->remoteHost = std::move(host); }
-std::string QtSocket::RemoteHost() const { return impl_->remoteHost; }
-void QtSocket::setRemotePort(std::int32_t port) { impl_->remotePort = port; }
-std::int32_t QtSocket::RemotePort() const { return impl_->remotePort; }
-void QtSocket::setLocalPort(std::int32_t port) { impl_->localPort = port; }
-std::int32_t QtSocket::LocalPort() const { return impl_->localPort; }
-
 void QtSocket::setProtocol(SocketProtocol protocol) {
     if (protocol == impl_->protocol) return;
     Close();
@@ -107,25 +90,24 @@ void QtSocket::setProtocol(SocketProtocol protocol) {
 
 SocketProtocol QtSocket::Protocol() const { return impl_->protocol; }
 std::int16_t QtSocket::State() const { return impl_->state; }
-void QtSocket::setTag(std::string tag) { impl_->tag = std::move(tag); }
-std::string QtSocket::Tag() const { return impl_->tag; }
 
 void QtSocket::Connect() {
     if (impl_->protocol != SocketProtocol::TCP) return;
     Close();
-    const QString host = QString::fromStdString(impl_->remoteHost);
+    const QString host = QString::fromStdString(RemoteHost());
     impl_->state = QHostAddress(host).isNull() ? SocketState::ResolvingHost : SocketState::Connecting;
-    impl_->tcp.connectToHost(host, static_cast<quint16>(impl_->remotePort));
+    impl_->tcp.connectToHost(host, static_cast<quint16>(RemotePort()));
 }
 
 void QtSocket::Bind() {
     if (impl_->protocol != SocketProtocol::UDP) return;
     Close();
-    if (impl_->udp.bind(QHostAddress::AnyIPv4, static_cast<quint16>(impl_->localPort))) {
+    if (impl_->udp.bind(QHostAddress::AnyIPv4, static_cast<quint16>(LocalPort()))) {
         impl_->state = SocketState::Open;
-        impl_->localPort = impl_->udp.localPort();
+        setLocalPort(impl_->udp.localPort());
     } else {
-        impl_->fail(errorNumber(impl_->udp.error()), impl_->udp.errorString());
+        impl_->state = SocketState::Error;
+        raiseError(errorNumber(impl_->udp.error()), impl_->udp.errorString().toStdString());
     }
 }
 
@@ -144,7 +126,7 @@ void QtSocket::SendData(std::string_view bytes) {
         impl_->tcp.flush();
     } else {
         if (impl_->state != SocketState::Open) return;
-        impl_->udp.writeDatagram(data, addressOf(impl_->remoteHost), static_cast<quint16>(impl_->remotePort));
+        impl_->udp.writeDatagram(data, addressOf(RemoteHost()), static_cast<quint16>(RemotePort()));
     }
 }
 
@@ -152,14 +134,6 @@ std::string QtSocket::GetData() {
     if (impl_->protocol == SocketProtocol::UDP) return std::exchange(impl_->datagrams, {});
     const QByteArray data = impl_->tcp.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
-}
-
-void QtSocket::setOnDataArrival(std::function<void(std::int32_t)> handler) {
-    impl_->onDataArrival = std::move(handler);
-}
-
-void QtSocket::setOnError(std::function<void(std::int32_t, const std::string&)> handler) {
-    impl_->onError = std::move(handler);
 }
 
 } // namespace tessaro::platform

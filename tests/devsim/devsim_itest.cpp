@@ -89,9 +89,13 @@ TEST_F(DevsimLine, SpeedChangeTo115200ThenExchangeAtTheNewSpeed) {
 }
 
 TEST_F(DevsimLine, HangUpMidExchangeClosesThePortWithoutHanging) {
-    testkit::DevsimProcess devsim({"--serial", kSerial, "--hang-up-after", "1"});
+    // Through a link that the program removes when it ends: the pty number
+    // itself may be reused at once by a program running in parallel.
+    testkit::TempDir dir;
+    const std::string link = (dir / "adapter").string();
+    testkit::DevsimProcess devsim({"--serial", kSerial, "--hang-up-after", "1", "--link", link});
     ASSERT_FALSE(devsim.path().empty()) << devsim.errorOutput();
-    open(devsim.path());
+    open(link);
     EXPECT_EQ(serialOf(exchange(bootFrame({1, 2}))), kSerial);
 
     const auto start = platform::tickMs();

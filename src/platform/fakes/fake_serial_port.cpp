@@ -1,7 +1,6 @@
 #include "platform/fakes/fake_serial_port.h"
 
 #include "platform/clock.h"
-#include "platform/com_ports.h"
 #include "support/text_codec.h"
 
 #include <utility>
@@ -11,36 +10,6 @@ namespace tessaro::platform::fakes {
 FakeSerialPort::FakeSerialPort() : generation_(std::make_shared<std::uint64_t>(0)) {}
 
 FakeSerialPort::~FakeSerialPort() { ++*generation_; }
-
-void FakeSerialPort::setCommPort(std::int16_t port) {
-    port_ = port;
-    devicePath_.clear();
-}
-
-std::int16_t FakeSerialPort::CommPort() const { return port_; }
-
-void FakeSerialPort::setDevicePath(std::string path) { devicePath_ = std::move(path); }
-
-std::string FakeSerialPort::DevicePath() const {
-    return devicePath_.empty() ? comDevicePath(port_) : devicePath_;
-}
-
-bool FakeSerialPort::setSettings(std::string_view text) {
-    auto parsed = parseSerialSettings(text);
-    if (!parsed) return false;
-    settings_ = *parsed;
-    return true;
-}
-
-std::string FakeSerialPort::Settings() const { return formatSerialSettings(settings_); }
-
-void FakeSerialPort::setOutBufferSize(std::int32_t bytes) { outBufferSize_ = bytes; }
-
-std::int32_t FakeSerialPort::OutBufferSize() const { return outBufferSize_; }
-
-void FakeSerialPort::setRThreshold(std::int16_t bytes) { rThreshold_ = bytes; }
-
-std::int16_t FakeSerialPort::RThreshold() const { return rThreshold_; }
 
 void FakeSerialPort::setPortOpen(bool open) {
     if (!open) {
@@ -70,7 +39,7 @@ void FakeSerialPort::Output(std::string_view bytes) {
     if (!open_) return;
     written_.emplace_back(bytes);
     if (peer_) {
-        peer_(bytes, settings_);
+        peer_(bytes, lineSettings());
         return;
     }
     if (script_.empty()) {
@@ -87,8 +56,6 @@ void FakeSerialPort::Output(std::string_view bytes) {
 }
 
 std::string FakeSerialPort::Input() { return std::exchange(input_, {}); }
-
-void FakeSerialPort::setOnComm(std::function<void()> handler) { onComm_ = std::move(handler); }
 
 PortError FakeSerialPort::lastOpenError() const { return lastError_; }
 
@@ -162,7 +129,7 @@ void FakeSerialPort::sendReply(std::vector<std::string> chunks) {
             auto generation = alive.lock();
             if (!generation || *generation != session || !open_) return;
             input_ += chunk;
-            if (onComm_ && rThreshold_ > 0 && input_.size() >= static_cast<std::size_t>(rThreshold_)) onComm_();
+            notifyReceived(input_.size());
         });
     }
 }

@@ -10,8 +10,7 @@
 // the script) is recorded; verify() describes it and the optional
 // onUnexpected handler (tests: ADD_FAILURE) hears of it at once.
 
-#include "platform/serial_port.h"
-#include "platform/serial_settings.h"
+#include "platform/serial_port_base.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,27 +23,16 @@
 
 namespace tessaro::platform::fakes {
 
-class FakeSerialPort final : public SerialPortControl {
+class FakeSerialPort final : public SerialPortBase {
 public:
     FakeSerialPort();
     ~FakeSerialPort() override;
 
     // --- SerialPortControl ---
-    void setCommPort(std::int16_t port) override;
-    std::int16_t CommPort() const override;
-    void setDevicePath(std::string path) override;
-    std::string DevicePath() const override;
-    bool setSettings(std::string_view text) override;
-    std::string Settings() const override;
-    void setOutBufferSize(std::int32_t bytes) override;
-    std::int32_t OutBufferSize() const override;
-    void setRThreshold(std::int16_t bytes) override;
-    std::int16_t RThreshold() const override;
     void setPortOpen(bool open) override;
     bool PortOpen() const override;
     void Output(std::string_view bytes) override;
     std::string Input() override;
-    void setOnComm(std::function<void()> handler) override;
     PortError lastOpenError() const override;
 
     // --- the line's behaviour ---
@@ -81,7 +69,6 @@ public:
     // --- observation ---
     const std::vector<std::string>& written() const { return written_; }
     int opens() const { return opens_; }
-    SerialSettings lineSettings() const { return settings_; }
     int repliesSent() const { return replies_; }
 
 private:
@@ -92,18 +79,12 @@ private:
     void problem(std::string text);
     void sendReply(std::vector<std::string> chunks);
 
-    std::int16_t port_ = 1;
-    std::string devicePath_;
-    SerialSettings settings_;
-    std::int32_t outBufferSize_ = 512;
-    std::int16_t rThreshold_ = 0;
     bool open_ = false;
     bool unplugged_ = false;
     PortError failure_;
     PortError lastError_;
     std::size_t chunkSize_ = 0;
     std::string input_;
-    std::function<void()> onComm_;
     std::deque<Expected> script_;
     std::vector<std::string> problems_;
     std::function<void(const std::string&)> onUnexpected_;

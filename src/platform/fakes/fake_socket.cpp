@@ -7,17 +7,11 @@
 namespace tessaro::platform::fakes {
 
 struct FakeSocket::Impl {
-    std::string remoteHost;
-    std::int32_t remotePort = 0;
-    std::int32_t localPort = 0;
     SocketProtocol protocol = SocketProtocol::TCP;
     std::int16_t state = SocketState::Closed;
-    std::string tag;
     std::string received;
     std::int32_t outcome = 0;
     std::int64_t delayMs = 0;
-    std::function<void(std::int32_t)> onDataArrival;
-    std::function<void(std::int32_t, const std::string&)> onError;
     std::function<void(std::string_view, FakeSocket&)> responder;
     std::vector<std::string> sent;
     int connects = 0;
@@ -34,29 +28,24 @@ struct FakeSocket::Impl {
             if (g && *g == session) fn();
         });
     }
-
-    void complete(std::int16_t goodState) {
-        later(delayMs, [this, goodState] {
-            if (outcome == 0) {
-                state = goodState;
-                return;
-            }
-            state = SocketState::Error;
-            if (onError) onError(outcome, outcome == SocketError::ConnectionRefused ? "Connection refused" : "Socket error");
-        });
-    }
 };
+
+void FakeSocket::complete(std::int16_t goodState) {
+    impl_->later(impl_->delayMs, [this, goodState] {
+        if (impl_->outcome == 0) {
+            impl_->state = goodState;
+            return;
+        }
+        impl_->state = SocketState::Error;
+        raiseError(impl_->outcome,
+                   impl_->outcome == SocketError::ConnectionRefused ? "Connection refused" : "Socket error");
+    });
+}
 
 FakeSocket::FakeSocket() : impl_(std::make_unique<Impl>()) {}
 
 FakeSocket::~FakeSocket() { ++*impl_->generation; }
 
-void FakeSocket::setRemoteHost(std::string host) { impl_->remoteHost = std::move(host); }
-std::string FakeSocket::RemoteHost() const { return impl_->remoteHost; }
-void FakeSocket::setRemotePort(std::int32_t port) { impl_->remotePort = port; }
-std::int32_t FakeSocket::RemotePort() const { return impl_->remotePort; }
-void FakeSocket::setLocalPort(std::int32_t port) { impl_->localPort = port; }
-std::int32_t FakeSocket::LocalPort() const { return impl_->localPort; }
 
 void FakeSocket::setProtocol(SocketProtocol protocol) {
     Close();
@@ -65,22 +54,20 @@ void FakeSocket::setProtocol(SocketProtocol protocol) {
 
 SocketProtocol FakeSocket::Protocol() const { return impl_->protocol; }
 std::int16_t FakeSocket::State() const { return impl_->state; }
-void FakeSocket::setTag(std::string tag) { impl_->tag = std::move(tag); }
-std::string FakeSocket::Tag() const { return impl_->tag; }
 
 void FakeSocket::Connect() {
     if (impl_->protocol != SocketProtocol::TCP) return;
     Close();
     ++impl_->connects;
     impl_->state = SocketState::Connecting;
-    if (impl_->outcome != -1) impl_->complete(SocketState::Connected);
+    if (impl_->outcome != -1) complete(SocketState::Connected);
 }
 
 void FakeSocket::Bind() {
     if (impl_->protocol != SocketProtocol::UDP) return;
     Close();
     ++impl_->connects;
-    if (impl_->outcome != -1) impl_->complete(SocketState::Open);
+    if (impl_->outcome != -1) complete(SocketState::Open);
 }
 
 void FakeSocket::Close() {
@@ -98,14 +85,6 @@ void FakeSocket::SendData(std::string_view bytes) {
 
 std::string FakeSocket::GetData() { return std::exchange(impl_->received, {}); }
 
-void FakeSocket::setOnDataArrival(std::function<void(std::int32_t)> handler) {
-    impl_->onDataArrival = std::move(handler);
-}
-
-void FakeSocket::setOnError(std::function<void(std::int32_t, const std::string&)> handler) {
-    impl_->onError = std::move(handler);
-}
-
 void FakeSocket::setConnectOutcome(std::int32_t errorNumber) { impl_->outcome = errorNumber; }
 void FakeSocket::setConnectDelayMs(std::int64_t ms) { impl_->delayMs = ms; }
 
@@ -117,7 +96,7 @@ void FakeSocket::arrive(std::string bytes) {
     impl_->later(0, [this, bytes = std::move(bytes)] {
         if (impl_->state != SocketState::Connected && impl_->state != SocketState::Open) return;
         impl_->received += bytes;
-        if (impl_->onDataArrival) impl_->onDataArrival(static_cast<std::int32_t>(impl_->received.size()));
+        raiseDataArrival(static_cast<std::int32_t>(impl_->received.size()));
     });
 }
 

@@ -3,7 +3,7 @@
 // event loop of the clock in use, with scripted outcomes and a responder that
 // plays the remote end.
 
-#include "platform/socket_control.h"
+#include "platform/socket_control_base.h"
 
 #include <memory>
 #include <string>
@@ -11,29 +11,19 @@
 
 namespace tessaro::platform::fakes {
 
-class FakeSocket final : public SocketControl {
+class FakeSocket final : public SocketControlBase {
 public:
     FakeSocket();
     ~FakeSocket() override;
 
-    void setRemoteHost(std::string host) override;
-    std::string RemoteHost() const override;
-    void setRemotePort(std::int32_t port) override;
-    std::int32_t RemotePort() const override;
-    void setLocalPort(std::int32_t port) override;
-    std::int32_t LocalPort() const override;
     void setProtocol(SocketProtocol protocol) override;
     SocketProtocol Protocol() const override;
     std::int16_t State() const override;
-    void setTag(std::string tag) override;
-    std::string Tag() const override;
     void Connect() override;
     void Bind() override;
     void Close() override;
     void SendData(std::string_view bytes) override;
     std::string GetData() override;
-    void setOnDataArrival(std::function<void(std::int32_t bytesTotal)> handler) override;
-    void setOnError(std::function<void(std::int32_t number, const std::string& description)> handler) override;
 
     // Connect/Bind fail with this SocketError code (0 = they succeed, the
     // default); -1 = they never complete (state stays Connecting).
@@ -51,6 +41,8 @@ public:
     int closes() const;
 
 private:
+    void complete(std::int16_t goodState);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
