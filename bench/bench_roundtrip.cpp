@@ -27,7 +27,7 @@ namespace dl = tessaro::devlink;
 
 namespace {
 
-const std::string kFrame = dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{1, 13});
+const std::string kFrame = dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{1, 0x31});
 
 QCoreApplication& app() {
     static int argc = 1;

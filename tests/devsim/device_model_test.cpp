@@ -84,7 +84,7 @@ TEST_F(ModelOnFakeLine, CommandFramesGetTheConfiguredReply) {
     ds::DeviceOptions o;
     o.commandReplyData = {0x12, 0xAB};
     start(o);
-    const std::vector<std::uint8_t> content{0x05, 0x0D};
+    const std::vector<std::uint8_t> content{0x05, 0x31};
     const std::string reply = exchange(dl::commandFrame(dl::markersFor(0), 'S', content));
     EXPECT_TRUE(testkit::sameBytes(reply, dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{0x05, 0x12, 0xAB})));
 }

@@ -67,7 +67,7 @@ TEST_F(DevsimLine, AnswersBootloaderCommandOneAndACommandFrame) {
     ASSERT_FALSE(devsim.path().empty()) << devsim.errorOutput();
     open(devsim.path());
     EXPECT_EQ(serialOf(exchange(bootFrame({1, 2}))), kSerial);
-    const std::string reply = exchange(dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{7, 13}));
+    const std::string reply = exchange(dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{7, 0x31}));
     EXPECT_TRUE(testkit::sameBytes(reply, dl::commandFrame(dl::markersFor(0), 'S', std::vector<std::uint8_t>{7, 0x0a, 0x0b})));
 }
 

@@ -2,6 +2,7 @@
 
 #include "devlink/frames.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessaro::devsim {
@@ -16,6 +17,19 @@ std::optional<long> number(std::string_view text, long min, long max) {
     return value;
 }
 
+// "1.2" or "1/2/24": decimal bytes between separators.
+std::optional<std::vector<std::uint8_t>> decimalBytes(std::string_view text, char separator) {
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        const std::size_t end = text.find(separator);
+        auto n = number(text.substr(0, end), 0, 255);
+        if (!n) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(*n));
+        if (end == std::string_view::npos) return bytes;
+        text.remove_prefix(end + 1);
+    }
+}
+
 } // namespace
 
 std::string helpText() {
@@ -28,7 +42,11 @@ std::string helpText() {
            "  bootloader command 1   the command byte and the 20-character serial number\n"
            "  bootloader command 16  status 1, then the line speed changes to the\n"
            "                         argument's speed (0..5 = 4800..115200 baud)\n"
-           "  command frames         the device address and the --reply data bytes\n"
+           "  command 0x0D           version: --identity, --firmware, --firmware-date and\n"
+           "                         the serial number (device kind C: --firmware-text)\n"
+           "  command 0x02           reset: the device address; with --application the\n"
+           "                         device then runs its bootloader\n"
+           "  other command frames   the device address and the --reply data bytes\n"
            "Frames whose checksum fails are ignored, as a device would. Bytes sent\n"
            "at another speed than the device's are ignored.\n"
            "\n"
@@ -40,6 +58,14 @@ std::string helpText() {
            "  --baud N               starting line speed (default 38400)\n"
            "  --reply HEX            data bytes of every command reply, as hexadecimal\n"
            "                         pairs (default 00)\n"
+"  --identity MSB,LSB     identity pair of the version reply, hexadecimal\n"
+           "                         (default 25,02)\n"
+           "  --firmware MAJ.MIN     firmware version bytes, decimal 0..255 (default 1.0)\n"
+           "  --firmware-date D/M/Y  firmware date bytes, decimal 0..255 (default 1/1/24)\n"
+           "  --firmware-text TEXT   firmware text of a kind C device, up to 10 characters\n"
+           "  --application          start in the application firmware: only command\n"
+           "                         frames are answered until a reset, then only\n"
+           "                         bootloader frames\n"
            "  --drop-reply N         do not send the Nth reply (replies count from 1)\n"
            "  --corrupt-reply N[:K]  flip one bit of byte K (0-based, default 1) of the\n"
            "                         Nth reply\n"
@@ -66,6 +92,10 @@ std::optional<ProgramOptions> parseOptions(const std::vector<std::string>& args,
             o.verbose = true;
             continue;
         }
+        if (a == "--application") {
+            o.device.startInApplication = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = a.rfind("--", 0) == 0 ? "option " + a + " needs a value" : "unknown argument " + a;
             return std::nullopt;
@@ -90,6 +120,24 @@ std::optional<ProgramOptions> parseOptions(const std::vector<std::string>& args,
             auto data = devlink::decodeHexPairs(v);
             if (!data) return bad();
             o.device.commandReplyData = *data;
+        } else if (a == "--identity") {
+            const auto comma = v.find(',');
+            auto pair = devlink::decodeHexPairs(comma == std::string::npos ? "" : v.substr(0, comma) + v.substr(comma + 1));
+            if (!pair || pair->size() != 2 || comma != 2) return bad();
+            o.device.identityMsb = (*pair)[0];
+            o.device.identityLsb = (*pair)[1];
+        } else if (a == "--firmware") {
+            auto bytes = decimalBytes(v, '.');
+            if (!bytes || bytes->size() != 2) return bad();
+            o.device.firmwareMajor = (*bytes)[0];
+            o.device.firmwareMinor = (*bytes)[1];
+        } else if (a == "--firmware-date") {
+            auto bytes = decimalBytes(v, '/');
+            if (!bytes || bytes->size() != 3) return bad();
+            std::copy(bytes->begin(), bytes->end(), o.device.firmwareDate.begin());
+        } else if (a == "--firmware-text") {
+            if (v.size() > kCentralFirmwareLength) return bad();
+            o.device.centralFirmware = v;
         } else if (a == "--drop-reply") {
             auto n = number(v, 1, 1000000000);
             if (!n) return bad();

@@ -1,6 +1,7 @@
 #include "devsim/device_model.h"
 
 #include "devlink/frames.h"
+#include "devtest/value_codecs.h"
 
 #include <utility>
 
@@ -17,7 +18,10 @@ std::uint8_t code(char c) { return static_cast<std::uint8_t>(c); }
 } // namespace
 
 DeviceModel::DeviceModel(DeviceOptions options)
-    : options_(std::move(options)), markers_(devlink::markersFor(options_.protocol)), baud_(options_.baud) {}
+    : options_(std::move(options)),
+      markers_(devlink::markersFor(options_.protocol)),
+      baud_(options_.baud),
+      inApplication_(options_.startInApplication) {}
 
 std::vector<Reply> DeviceModel::receive(std::string_view bytes, int lineBaud) {
     std::vector<Reply> out;
@@ -59,6 +63,8 @@ void DeviceModel::frameComplete(std::vector<Reply>& out) {
         hungUp_ = true;
         return;
     }
+    // A device answers only the frames of the firmware it runs.
+    if (options_.startInApplication && inApplication_ != (mode_ == Mode::Command)) return;
     std::string reply;
     int baudAfter = 0;
     const bool answered = mode_ == Mode::Boot ? answerBoot(reply, baudAfter) : answerCommand(reply);
@@ -115,10 +121,41 @@ bool DeviceModel::answerCommand(std::string& reply) {
         ++rejected_;
         return false;
     }
-    std::vector<std::uint8_t> answer{content->front()}; // the device's address
+    const std::uint8_t address = content->front();
+    const std::uint8_t kind = code(frame_[2]);
+    if (content->size() >= 2 && (*content)[1] == kCmdVersion) {
+        reply = versionReply(kind, address);
+        return true;
+    }
+    if (content->size() >= 2 && (*content)[1] == kCmdReset) {
+        // The reply leaves before the restart; from then on the bootloader runs.
+        reply = devlink::commandFrame(markers_, kind, std::vector<std::uint8_t>{address});
+        if (options_.startInApplication) inApplication_ = false;
+        return true;
+    }
+    std::vector<std::uint8_t> answer{address};
     answer.insert(answer.end(), options_.commandReplyData.begin(), options_.commandReplyData.end());
     reply = devlink::commandFrame(markers_, code(frame_[2]), answer);
     return true;
+}
+
+std::string DeviceModel::versionReply(std::uint8_t kind, std::uint8_t address) const {
+    using devtest::Byte_Hex;
+    std::string frame{static_cast<char>(markers_.bcsStart), kCommandLetter, static_cast<char>(kind)};
+    frame += Byte_Hex(address) + Byte_Hex(options_.identityLsb) + Byte_Hex(options_.identityMsb);
+    if (kind == kKindCentral) {
+        std::string text = options_.centralFirmware.substr(0, kCentralFirmwareLength);
+        text.resize(kCentralFirmwareLength, ' ');
+        frame += text;
+    } else {
+        frame += Byte_Hex(options_.firmwareMajor) + Byte_Hex(options_.firmwareMinor);
+        for (std::uint8_t b : options_.firmwareDate) frame += Byte_Hex(b);
+    }
+    // The serial number travels as its characters, not as hexadecimal pairs.
+    frame += options_.serialNumber;
+    frame += Byte_Hex(devlink::Somma8(frame));
+    frame += static_cast<char>(markers_.bcsStop);
+    return frame;
 }
 
 void DeviceModel::emit(std::vector<Reply>& out, std::string bytes, int baudAfter) {
