@@ -22,7 +22,8 @@ public:
     virtual bool waitForEvent(std::int64_t deadlineMs) = 0;
 
     // Runs fn from the event loop after at least delayMs (0 = at the next
-    // pump). fn never runs inside the caller's code.
+    // pump). fn never runs inside the caller's code. On the system clock
+    // this needs a QCoreApplication.
     virtual void post(std::int64_t delayMs, std::function<void()> fn) = 0;
 };
 

@@ -102,9 +102,7 @@ struct QtSerialPort::Impl {
 };
 
 QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
-    QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] {
-        if (!impl_->failed) notifyReceived(static_cast<std::size_t>(impl_->port.bytesAvailable()));
-    });
+    QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] { notifyAvailable(); });
     QObject::connect(&impl_->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) {
         switch (error) {
         case QSerialPort::ResourceError:
@@ -118,6 +116,16 @@ QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
 
 QtSerialPort::~QtSerialPort() {
     if (impl_->port.isOpen()) impl_->port.close();
+}
+
+void QtSerialPort::notifyAvailable() {
+    if (impl_->failed || !impl_->port.isOpen()) return;
+    // Qt does not nest readyRead: bytes that arrive while OnComm runs (a
+    // handler that pumps events) are announced once it has returned.
+    const auto before = impl_->port.bytesAvailable();
+    if (!notifyReceived(static_cast<std::size_t>(before))) return;
+    const auto after = impl_->port.bytesAvailable();
+    if (after > 0 && after != before) QTimer::singleShot(0, &impl_->port, [this] { notifyAvailable(); });
 }
 
 void QtSerialPort::applySettings() { impl_->applySettings(lineSettings()); }

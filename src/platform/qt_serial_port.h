@@ -27,6 +27,7 @@ public:
 
 private:
     void applySettings() override;
+    void notifyAvailable();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

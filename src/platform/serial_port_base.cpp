@@ -35,8 +35,16 @@ std::int16_t SerialPortBase::RThreshold() const { return rThreshold_; }
 
 void SerialPortBase::setOnComm(std::function<void()> handler) { onComm_ = std::move(handler); }
 
-void SerialPortBase::notifyReceived(std::size_t bytesWaiting) {
-    if (onComm_ && rThreshold_ > 0 && bytesWaiting >= static_cast<std::size_t>(rThreshold_)) onComm_();
+bool SerialPortBase::notifyReceived(std::size_t bytesWaiting) {
+    if (inOnComm_) return false;
+    if (onComm_ && rThreshold_ > 0 && bytesWaiting >= static_cast<std::size_t>(rThreshold_)) {
+        inOnComm_ = true;
+        // A copy: the handler may replace itself.
+        auto handler = onComm_;
+        handler();
+        inOnComm_ = false;
+    }
+    return true;
 }
 
 } // namespace tessaro::platform

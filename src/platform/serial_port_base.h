@@ -31,7 +31,10 @@ protected:
     // Called after the settings changed while the port is open.
     virtual void applySettings() {}
     // Raises OnComm when at least RThreshold bytes wait (threshold 0: never).
-    void notifyReceived(std::size_t bytesWaiting);
+    // Returns false when called from inside OnComm itself (a handler that
+    // pumps events): the notification is not nested, the caller repeats it
+    // later.
+    bool notifyReceived(std::size_t bytesWaiting);
 
 private:
     std::int16_t port_ = 1;
@@ -40,6 +43,7 @@ private:
     std::int32_t outBufferSize_ = 512;
     std::int16_t rThreshold_ = 0;
     std::function<void()> onComm_;
+    bool inOnComm_ = false;
 };
 
 } // namespace tessaro::platform

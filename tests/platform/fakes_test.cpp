@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pf = tessaro::platform::fakes;
 using tessaro::platform::PortError;
 using tessaro::platform::ScopedClock;
@@ -85,6 +87,42 @@ TEST_F(FakeLine, OpenFailuresAndUnplugLeaveThePortClosed) {
     EXPECT_FALSE(busy.PortOpen());
     EXPECT_EQ(busy.lastOpenError().device, "/dev/ttyUSB7");
     EXPECT_EQ(busy.lastOpenError().describe(), "/dev/ttyUSB7: Device or resource busy (another program is using the port)");
+}
+
+TEST_F(FakeLine, NotificationsNeverNestInsideAHandlerThatPumps) {
+    int depth = 0;
+    int deepest = 0;
+    port.setOnComm([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        chunks.push_back(port.Input());
+        tessaro::platform::pauseMs(5); // a handler that waits, pumping events
+        --depth;
+    });
+    port.expect("q", {"a", "b", "c"});
+    port.Output("q");
+    tessaro::platform::waitUntil([&] { return depth == 0 && chunks.size() >= 2; }, 1000);
+    EXPECT_EQ(deepest, 1);
+    // What arrived while the first handler waited is announced after it, at once.
+    EXPECT_EQ(chunks, (std::vector<std::string>{"a", "bc"}));
+}
+
+TEST(FakeTimerOnFakeClock, TicksNeverNestInsideAHandlerThatPumps) {
+    pf::FakeClock clock;
+    ScopedClock use(clock);
+    pf::FakeTimer timer(clock);
+    int depth = 0;
+    int deepest = 0;
+    timer.setOnTimer([&] {
+        deepest = std::max(deepest, ++depth);
+        tessaro::platform::pauseMs(25);
+        --depth;
+    });
+    timer.setInterval(10);
+    timer.setEnabled(true);
+    tessaro::platform::pauseMs(100);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(timer.ticks(), 1);
 }
 
 TEST(FakeTimerOnFakeClock, TwoSecondTimeOutRunsInstantlyTickByTick) {

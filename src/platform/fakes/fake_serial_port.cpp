@@ -122,16 +122,31 @@ void FakeSerialPort::sendReply(std::vector<std::string> chunks) {
             index -= chunk.size();
         }
     }
-    std::weak_ptr<std::uint64_t> alive = generation_;
-    const std::uint64_t session = *generation_;
     for (auto& chunk : chunks) {
-        clock().post(0, [this, alive, session, chunk = std::move(chunk)] {
-            auto generation = alive.lock();
-            if (!generation || *generation != session || !open_) return;
+        whenPumped([this, chunk = std::move(chunk)] {
             input_ += chunk;
-            notifyReceived(input_.size());
+            notifyPending();
         });
     }
+}
+
+void FakeSerialPort::notifyPending() {
+    // Like the real control, never nest notifications: data that arrives
+    // while OnComm runs is announced once it has returned.
+    if (!notifyReceived(input_.size())) {
+        missedNotify_ = true;
+        return;
+    }
+    while (std::exchange(missedNotify_, false) && open_) notifyReceived(input_.size());
+}
+
+void FakeSerialPort::whenPumped(std::function<void()> fn) {
+    std::weak_ptr<std::uint64_t> alive = generation_;
+    const std::uint64_t session = *generation_;
+    clock().post(0, [this, alive, session, fn = std::move(fn)] {
+        auto generation = alive.lock();
+        if (generation && *generation == session && open_) fn();
+    });
 }
 
 } // namespace tessaro::platform::fakes

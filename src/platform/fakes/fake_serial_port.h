@@ -78,6 +78,9 @@ private:
     };
     void problem(std::string text);
     void sendReply(std::vector<std::string> chunks);
+    void notifyPending();
+    // Runs fn from the event loop unless the port closed or died meanwhile.
+    void whenPumped(std::function<void()> fn);
 
     bool open_ = false;
     bool unplugged_ = false;
@@ -94,6 +97,7 @@ private:
     std::vector<std::string> written_;
     int opens_ = 0;
     int replies_ = 0;
+    bool missedNotify_ = false;
     // Deliveries posted to the event loop check it, so a port destroyed or
     // closed first is never touched.
     std::shared_ptr<std::uint64_t> generation_;

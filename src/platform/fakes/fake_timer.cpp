@@ -33,8 +33,13 @@ void FakeTimer::rearm() {
     alarm_ = clock_.callAt(clock_.nowMs() + interval_, [this] {
         alarm_ = 0;
         rearm(); // before the handler, which may disable or reset the timer
+        // Like the real timer, a tick never runs inside the previous one
+        // (a handler that pumps events); the missed tick is skipped.
+        if (inTick_) return;
+        inTick_ = true;
         ++ticks_;
         if (onTimer_) onTimer_();
+        inTick_ = false;
     });
 }
 

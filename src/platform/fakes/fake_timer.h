@@ -31,6 +31,7 @@ private:
     bool enabled_ = false;
     FakeClock::AlarmId alarm_ = 0;
     int ticks_ = 0;
+    bool inTick_ = false;
     std::function<void()> onTimer_;
 };
 
