@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 namespace dl = tessaro::devlink;
 namespace platform = tessaro::platform;
 
@@ -118,6 +120,31 @@ TEST_F(DevsimLine, MissingPortFailsQuietlyWithTheReason) {
     const auto error = port.lastOpenError();
     EXPECT_EQ(error.kind, platform::PortError::Kind::NoSuchDevice);
     EXPECT_EQ(error.describe(), "/dev/tessaro-no-such-port: No such file or directory");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DevsimProgram, HelpListsTheOptionsAndBadArgumentsAreUsageErrors) {
+    testkit::ensureQtApp();
+    const QString program = QString::fromStdString(testkit::builtProgram("tessaro-devsim").string());
+    QProcess help;
+    help.start(program, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const std::string text = help.readAllStandardOutput().toStdString();
+    for (const char* option : {"--serial", "--protocol", "--baud", "--reply", "--drop-reply", "--corrupt-reply",
+                               "--delay-ms", "--hang-up-after", "--tty", "--link"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+
+    for (const QStringList& bad : {QStringList{"--serial", "TOO-SHORT"}, QStringList{"--reply", "0g"},
+                                   QStringList{"--protocol", "2"}, QStringList{"--bogus"}, QStringList{"--drop-reply"}}) {
+        QProcess p;
+        p.start(program, bad);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << bad.join(' ').toStdString();
+    }
 }
 
 } // namespace
