@@ -1,0 +1,222 @@
+#pragma once
+// clsBCS: the one object through which a host talks to a device. It opens and
+// closes the device's serial link, exchanges command and bootloader frames,
+// and (in the other subsystems) downloads firmware, loads images and runs the
+// test and commissioning commands.
+//
+// This header declares the whole class; member definitions live in the
+// folder of the subsystem they belong to (devlink/ for the object, transport
+// and links; image/, devtest/, cloud/ ... for theirs).
+//
+// A host creates one object, hands it its controls (Ser_BCS, Timer_BCS, ...),
+// calls Inizializza once and receives progress and prompts through the event
+// sink. Operations never throw: they return a message ("" = success) or a
+// boolean. Everything runs on the host's one thread; waits pump its events,
+// so a host's handlers (a Cancel button setting Abort or In_Dwn_BCS = False)
+// run in the middle of an operation. A host must not start a second operation
+// on the same object from such a handler.
+
+#include "devlink/bcs_events.h"
+#include "devlink/bcs_options.h"
+#include "devlink/bcs_state.h"
+#include "devlink/frame_markers.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace ombrino {
+class clsPercorsi;
+}
+
+namespace tessaro {
+
+class clsBancoTest;
+
+namespace devlink {
+struct BcsInternals;
+}
+
+class clsBCS {
+public:
+    // Protocol 0, TIMEOUT_TX 200, Step_Timeout 1; creates the option objects.
+    clsBCS();
+    // Releases the option objects and lets go of the host's controls (their
+    // notifications no longer reach this object). Never closes a port the host
+    // left open: close the link first (In_Link_OFF).
+    ~clsBCS();
+    clsBCS(const clsBCS&) = delete;
+    clsBCS& operator=(const clsBCS&) = delete;
+
+    // The receiver of the events (not owned; nullptr = none, the default).
+    void setEvents(clsBCSEvents* sink) { events_ = sink; }
+
+    // ---- Firmware image (the loaders and the flash buffer come with the image
+    // ---- tools; the fields are read by the download and the transport).
+    std::int32_t LEN_BUFFER = 0;       // highest index of the flash buffer
+    std::string file_decrypt;          // decoded content of the loaded firmware file
+    bool eXtend_file = false;          // the loaded file is a finished container
+    std::int32_t dimens_file = 0;      // program length in bytes; 0 = no file loaded
+    std::int32_t check_flash = 0;      // running 16-bit flash sum (a status-2 page reply clears it)
+    bool bin_versione_revisione_verificati = false;
+    std::int32_t checksum_cod_bcs = 0;
+    std::int32_t len_cod_bcs = 0;
+    std::string checksum_cod_bcs_hex_string;
+    std::string len_cod_bcs_hex_string;
+
+    // ---- Link state and settings
+    bool In_Dwn_Indirizzo = false;     // busy flag of the address-setting command
+    bool In_Dwn_TX = false;            // a frame was sent and its reply is awaited; a host may clear it to cancel
+    bool In_Dwn_BCS = false;           // a download runs; a host clears it to cancel before the next page
+    std::int16_t Porta_Com = 0;        // COM number of the device link (1 = COM1)
+    // Device path used for the device link instead of what COM Porta_Com
+    // resolves to (platform/com_ports.h); "" = resolve Porta_Com. Messages
+    // still name COM Porta_Com.
+    std::string Porta_Com_Path;
+    bool m_Ser_USB_In_Dwn_TX = false;  // busy flag of the USB link; USB_Link_OFF clears it
+    std::int32_t TIMEOUT_TX = 200;     // reply time-out in timer steps; In_Link_ON/OFF restore 200
+    bool Abort = false;                // set by a host to end the reply wait; cleared when honoured
+    bool DEBUG_SERIALE = false;        // trace every command frame sent and received (frame_trace.h)
+    // Length in milliseconds of one step of the reply timer (default 10). Sites
+    // whose devices relied on the longer effective steps of a coarse system
+    // clock (15.6 ms) can set 16 to get the same time-outs.
+    std::int32_t Timer_Tick_ms = 10;
+
+    // ---- Properties
+    // Subtracted from the reply countdown on every timer step (initial 1;
+    // values below 1 count as 1).
+    std::int16_t Step_Timeout() const { return m_Step_Timeout; }
+    void set_Step_Timeout(std::int16_t value) { m_Step_Timeout = value; }
+    // Frame-marker set: 1 selects the second set; any other value stores 0.
+    std::int16_t Protocollo_Start_Stop() const { return m_Protocollo_Start_Stop; }
+    void set_Protocollo_Start_Stop(std::int16_t value) { m_Protocollo_Start_Stop = value == 1 ? 1 : 0; }
+    // Frame markers of the current set.
+    std::uint8_t BCS_START() const { return markers().bcsStart; }
+    std::uint8_t BCS_STOP() const { return markers().bcsStop; }
+    std::uint8_t BCS_START_QUEND() const { return devlink::BCS_START_QUEND; }
+    std::uint8_t BCS_STOP_QUEND() const { return devlink::BCS_STOP_QUEND; }
+    std::uint8_t BOOT_HEADER() const { return devlink::BOOT_HEADER; }
+    std::uint8_t BOOT_START() const { return markers().bootStart; }
+    std::uint8_t BOOT_STOP() const { return markers().bootStop; }
+
+    // Option objects, created with the object and owned by it.
+    clsBCSRiavvio& Riavvio() { return m_Riavvio; }
+    clsBCSMulti485& Multi485() { return m_Multi485; }
+    clsBCSTunnelTCP& TunnelTCPIP() { return m_TunnelTCPIP; }
+    clsBCSTunnelTCP& TCPTest() { return m_TCPTest; }
+    clsBCSTunnelTCP& UDPTest() { return m_UDPTest; }
+
+    // The test bench, one for every clsBCS of the process (not owned; nullptr
+    // = none). While it is set, link operations go through the bench.
+    clsBancoTest* BancoTest() const;
+    void set_BancoTest(clsBancoTest* bench);
+
+    // True when the corresponding socket control was handed over.
+    bool TCPTest_Winsock_Configurato() const { return controls_.m_TCPTest_Winsock != nullptr; }
+    bool UDPTest_Winsock_Configurato() const { return controls_.m_UDPTest_Winsock != nullptr; }
+
+    // Board identity decoded from the serial number; "" until read.
+    const std::string& Scheda_Modello() const { return identity_.Scheda_Modello; }
+    const std::string& Scheda_Numero_prog() const { return identity_.Scheda_Numero_prog; }
+    const std::string& Scheda_data_boot() const { return identity_.Scheda_data_boot; }
+    const std::string& Scheda_NomeSk() const { return identity_.Scheda_NomeSk; }
+
+    // ---- Set-up
+    // Stores the paths object (not owned; it must outlive every use), the
+    // application folder and title in the context shared by every clsBCS of
+    // the process; nobeep silences BEEP_Scheda on this object. Call it once,
+    // before anything that reads parameter files.
+    void Inizializza(ombrino::clsPercorsi* Percorsi, std::string strPath, std::string strTitle, bool nobeep);
+
+    // Control hand-over: the host keeps ownership; a control must outlive the
+    // object or be handed back with nullptr first. The device port and timer
+    // deliver their notifications to this object from then on.
+    void Ser_BCS(platform::SerialPortControl* control);
+    void Timer_BCS(platform::TimerControl* control);
+    void Ser_USB(platform::SerialPortControl* control);
+    void Timer_USB(platform::TimerControl* control);
+    void TunnelTCPIP_Winsock(platform::SocketControl* control);
+    void TCPTest_Winsock(platform::SocketControl* control);
+    void UDPTest_Winsock(platform::SocketControl* control);
+
+    // Two short 2000 Hz beeps (stato True) or one long 500 Hz beep (False);
+    // nothing when Inizializza was given nobeep. Best effort (devlink/beeper.h).
+    void BEEP_Scheda(bool stato);
+
+    // ---- Links (each returns "" on success, else the message for the operator)
+    // Opens the device link on Porta_Com with Set_Com ("baud,n,8,1"; the
+    // bootloader link is "38400,n,8,1"); through the bench when BancoTest is
+    // set (boot_mode then selects the bench's end-of-frame marker); nothing to
+    // open with the tunnel enabled. An open port is closed and reopened.
+    // "Apertura COM<n> a <baud>" when the port does not open.
+    std::string In_Link_ON(std::string_view Set_Com = "38400,n,8,1", bool boot_mode = false);
+    // Closes the device link; also ends any download (In_Dwn_BCS = False) and
+    // restores TIMEOUT_TX = 200.
+    std::string In_Link_OFF();
+    // True when the device link is open (always False with the tunnel enabled).
+    bool In_Link_STATUS() const;
+    // Asks the bootloader for speed index CambioVelocita (1..6 = 4800 ..
+    // 115200; 0 = keep the speed, nothing sent) and reopens the link at it.
+    std::string In_Link_CambioVelocita(std::int16_t CambioVelocita);
+    // The baud text of a speed index: 1..6 -> "4800" .. "115200"; else "".
+    std::string ConvertiCambioVelocita(std::int16_t CambioVelocita) const;
+    // Opens the USB link on COM USB_Com. "Apertura USB(COM)<n> a <baud>" when
+    // the port does not open.
+    std::string USB_Link_ON(std::int16_t USB_Com, std::string_view Set_Com = "38400,n,8,1");
+    // Closes the USB link and clears m_Ser_USB_In_Dwn_TX; always "".
+    std::string USB_Link_OFF();
+    // The open state of the USB port.
+    bool USB_Link_STATUS() const;
+
+private:
+    friend struct devlink::BcsInternals;
+
+    devlink::FrameMarkers markers() const { return devlink::markersFor(m_Protocollo_Start_Stop); }
+    clsBCSEvents& events();
+
+    // ---- Transport (bcs_transport.cpp)
+    // Sends one frame and waits for the reply the caller set up beforehand
+    // (m_RispostaAttesa for command frames, or m_RispostaAttesa "" and
+    // m_TipoRispostaBoot for bootloader frames). True when a good reply came.
+    // NumDati_Attesi: reply bytes the bench waits for (other carriers ignore it).
+    bool Invia_Ricevi(std::string_view frame, std::int16_t NumDati_Attesi);
+    // Builds, packs and exchanges one bootloader command (fields after the
+    // header, unencoded) whose reply is read as replyKind.
+    bool exchangeBoot(std::initializer_list<std::uint8_t> fields, std::int16_t replyKind);
+    bool exchangeOverBench(std::string_view frame, std::int16_t NumDati_Attesi);
+    bool exchangeOverTunnel(std::string_view frame);
+    bool exchangeOverSerial(std::string_view frame);
+    void closeTunnel();
+    // Receive parsers on the object's state.
+    void Ricevi_Frame(std::string_view chunk);
+    void Ricevi_Modbus(std::string_view chunk);
+    // Notifications of the handed-over controls.
+    void onDevicePortReceive();
+    void onReplyTimerTick();
+
+    // ---- Links (bcs_links.cpp)
+    // Closes and reopens a port on COM number port (or devicePath) with
+    // settings, output buffer 3000 and threshold 1, discarding pending input;
+    // control errors are ignored. True when the port is open afterwards.
+    static bool reopenPort(platform::SerialPortControl* port, std::int16_t comNumber, const std::string& devicePath,
+                           std::string_view settings);
+
+    clsBCSEvents* events_ = nullptr;
+    std::int16_t m_Step_Timeout = 1;
+    std::int16_t m_Protocollo_Start_Stop = 0;
+    bool m_NoBeep = false;
+
+    clsBCSRiavvio m_Riavvio;
+    clsBCSMulti485 m_Multi485;
+    clsBCSTunnelTCP m_TunnelTCPIP;
+    clsBCSTunnelTCP m_TCPTest;
+    clsBCSTunnelTCP m_UDPTest;
+
+    devlink::ControlRefs controls_;
+    devlink::TransportState transport_;
+    devlink::ModbusListenState modbus_;
+    devlink::IdentityState identity_;
+};
+
+} // namespace tessaro
