@@ -3,6 +3,7 @@
 // way the command layer, the download and the Modbus switch use it from
 // inside the object. Not for hosts.
 
+#include "devlink/bench_carrier.h"
 #include "devlink/clsBCS.h"
 
 namespace tessaro::devlink {

@@ -106,14 +106,15 @@ bool clsBCS::exchangeOverTunnel(std::string_view frame) {
         transport_.m_RispostaOK = true;
     } else {
         const std::int64_t backstop = backstopFor(countdown, Timer_Tick_ms);
+        platform::doEvents();
+        bool inTime = true;
         while (!transport_.m_RispostaOK) {
-            const bool inTime = platform::waitForEvent(backstop);
-            if (transport_.m_RispostaOK) break;
             if (transport_.m_ContaTimeout <= 0 || Abort || !inTime) {
                 closeTunnel();
                 Abort = false;
                 return false;
             }
+            inTime = platform::waitForEvent(backstop);
         }
     }
     // The socket control stays handed over for the next frame; only this
@@ -134,15 +135,19 @@ bool clsBCS::exchangeOverSerial(std::string_view frame) {
         transport_.m_RispostaOK = true;
         return true;
     }
+    // Pump, then look at the flags; between looks, block until the next
+    // event (a chunk, a timer step, a host's handler) changes something.
     const std::int64_t backstop = backstopFor(TIMEOUT_TX, Timer_Tick_ms);
+    platform::doEvents();
+    bool inTime = true;
     while (true) {
-        const bool inTime = platform::waitForEvent(backstop);
         // A countdown below zero (a negative TIMEOUT_TX) has run out as well.
         if (transport_.m_ContaTimeout <= 0 || !In_Dwn_TX || Abort || !inTime) {
             Abort = false;
             return false;
         }
         if (transport_.m_RispostaOK) return true;
+        inTime = platform::waitForEvent(backstop);
     }
 }
 
