@@ -88,9 +88,14 @@ bool clsBCS::exchangeOverTunnel(std::string_view frame) {
     socket->setRemoteHost(m_TunnelTCPIP.IP);
     socket->setRemotePort(m_TunnelTCPIP.PORTA);
     socket->Connect();
-    const bool connected = platform::waitUntil(
-        [socket] { return socket->State() == platform::SocketState::Connected; }, kTunnelConnectMs);
-    if (!connected) {
+    // A socket in its error state will not connect any more: stop waiting then.
+    platform::waitUntil(
+        [socket] {
+            const auto state = socket->State();
+            return state == platform::SocketState::Connected || state == platform::SocketState::Error;
+        },
+        kTunnelConnectMs);
+    if (socket->State() != platform::SocketState::Connected) {
         if (socket->State() == platform::SocketState::Error &&
             socket->Tag() == std::to_string(platform::SocketError::ConnectionRefused))
             closeTunnel();
