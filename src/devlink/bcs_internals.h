@@ -1,7 +1,7 @@
 #pragma once
-// Access to the private transport of clsBCS for tests and fuzz targets, the
-// way the command layer, the download and the Modbus switch use it from
-// inside the object. Not for hosts.
+// Access to the private transport of clsBCS, the way the command layer, the
+// download and the Modbus switch use it from inside the object: for tests,
+// fuzz targets and the command line's link check. Not for hosts.
 
 #include "devlink/bench_carrier.h"
 #include "devlink/clsBCS.h"
