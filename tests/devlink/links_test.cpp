@@ -6,19 +6,11 @@
 #include "devlink/bench_carrier.h"
 #include "devlink/clsBCS.h"
 #include "devlink/frames.h"
-#include "devsim/device_model.h"
-#include "devsim/fake_line.h"
-#include "platform/event_pump.h"
-#include "platform/fakes/fake_clock.h"
-#include "platform/fakes/fake_serial_port.h"
-#include "platform/fakes/fake_timer.h"
+#include "fake_link_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace dl = tessaro::devlink;
-namespace ds = tessaro::devsim;
 namespace pf = tessaro::platform::fakes;
 using tessaro::platform::PortError;
 using Internals = dl::BcsInternals;
@@ -36,31 +28,18 @@ struct EventLog : tessaro::clsBCSEvents {
 
 using Lines = std::vector<std::string>;
 
-class Links : public ::testing::Test {
+class Links : public FakeLinkTest {
 protected:
-    pf::FakeClock clock{0};
-    tessaro::platform::ScopedClock use{clock};
-    pf::FakeSerialPort port;
     pf::FakeSerialPort usb;
-    pf::FakeTimer timer{clock};
     EventLog events;
-    tessaro::clsBCS bcs;
-    std::unique_ptr<ds::DeviceModel> model;
-    std::unique_ptr<ds::FakeLineDevice> wire;
 
     void SetUp() override {
+        FakeLinkTest::SetUp();
         bcs.setEvents(&events);
-        bcs.Ser_BCS(&port);
-        bcs.Timer_BCS(&timer);
         bcs.Ser_USB(&usb);
         bcs.Porta_Com = 5;
     }
-
-    void withDevice(ds::DeviceOptions options = {}) {
-        wire.reset();
-        model = std::make_unique<ds::DeviceModel>(options);
-        wire = std::make_unique<ds::FakeLineDevice>(*model, port);
-    }
+    void TearDown() override { bcs.Ser_USB(nullptr); }
 
     static std::string speedFrame(std::uint8_t argument) {
         const std::vector<std::uint8_t> fields{dl::kBootCmdSpeed, argument};
@@ -274,7 +253,10 @@ protected:
         Links::SetUp();
         Internals::setBenchCarrier(&bench);
     }
-    void TearDown() override { Internals::setBenchCarrier(nullptr); }
+    void TearDown() override {
+        Internals::setBenchCarrier(nullptr);
+        Links::TearDown();
+    }
 };
 
 TEST_F(BenchLinks, OpeningPowersTheDeviceAndWaitsForItToStart) {

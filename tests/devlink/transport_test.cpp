@@ -4,17 +4,10 @@
 #include "devlink/bcs_internals.h"
 #include "devlink/clsBCS.h"
 #include "devlink/frames.h"
-#include "devsim/device_model.h"
-#include "devsim/fake_line.h"
-#include "platform/event_pump.h"
-#include "platform/fakes/fake_clock.h"
-#include "platform/fakes/fake_serial_port.h"
-#include "platform/fakes/fake_timer.h"
+#include "fake_link_fixture.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace dl = tessaro::devlink;
 namespace ds = tessaro::devsim;
@@ -26,28 +19,19 @@ namespace {
 const std::string kSerial = "AB12CD34EF56GH78IJ90";
 constexpr std::int64_t kStart = 1000;
 
-class Transport : public ::testing::Test {
+class Transport : public FakeLinkTest {
 protected:
-    pf::FakeClock clock{kStart};
-    tessaro::platform::ScopedClock use{clock};
-    pf::FakeSerialPort port;
-    pf::FakeTimer timer{clock};
-    tessaro::clsBCS bcs;
-    std::unique_ptr<ds::DeviceModel> model;
-    std::unique_ptr<ds::FakeLineDevice> wire;
+    Transport() : FakeLinkTest(kStart) {}
 
     void SetUp() override {
-        bcs.Ser_BCS(&port);
-        bcs.Timer_BCS(&timer);
+        FakeLinkTest::SetUp();
         bcs.Porta_Com = 4;
         port.setOnUnexpected([](const std::string& problem) { ADD_FAILURE() << problem; });
     }
 
     void withDevice(ds::DeviceOptions options = {}) {
         options.serialNumber = kSerial;
-        wire.reset();
-        model = std::make_unique<ds::DeviceModel>(options);
-        wire = std::make_unique<ds::FakeLineDevice>(*model, port);
+        FakeLinkTest::withDevice(std::move(options));
     }
 
     void open() { ASSERT_EQ(bcs.In_Link_ON("38400,n,8,1", true), ""); }
@@ -64,7 +48,6 @@ protected:
 
     bool readSerial() { return Internals::exchangeBoot(bcs, {dl::kBootCmdProgramming, 1}, dl::kBootReplySerial); }
 
-    std::int64_t elapsed() const { return clock.nowMs() - kStart; }
 };
 
 TEST_F(Transport, SerialNumberReplyInSeveralChunks) {

@@ -2,13 +2,9 @@
 // against the fake socket and against a real server on loopback.
 
 #include "devlink/bcs_internals.h"
-#include "devlink/clsBCS.h"
-#include "platform/clock.h"
+#include "fake_link_fixture.h"
 #include "platform/event_pump.h"
-#include "platform/fakes/fake_clock.h"
-#include "platform/fakes/fake_serial_port.h"
 #include "platform/fakes/fake_socket.h"
-#include "platform/fakes/fake_timer.h"
 #include "platform/qt_socket.h"
 #include "platform/qt_timer.h"
 #include "testkit/qt_app.h"
@@ -28,34 +24,26 @@ namespace {
 constexpr std::int64_t kStart = 10000;
 const std::string kFrame = "\x80\x01\x03\x03\x06\x0D\x05\x81";
 
-class Tunnel : public ::testing::Test {
+class Tunnel : public FakeLinkTest {
 protected:
-    pf::FakeClock clock{kStart};
-    tessaro::platform::ScopedClock use{clock};
-    pf::FakeSerialPort port;
-    pf::FakeTimer timer{clock};
+    Tunnel() : FakeLinkTest(kStart) {}
     pf::FakeSocket socket;
-    tessaro::clsBCS bcs;
-    std::vector<std::int64_t> connectTimes;
 
     void SetUp() override {
-        bcs.Ser_BCS(&port);
-        bcs.Timer_BCS(&timer);
+        FakeLinkTest::SetUp();
         bcs.TunnelTCPIP_Winsock(&socket);
         auto& t = bcs.TunnelTCPIP();
         t.Enabled = true;
         t.IP = "192.0.2.7";
         t.PORTA = 4001;
         t.Comando = "#TUN#";
-        socket.setResponder([this](std::string_view, pf::FakeSocket& s) { s.arrive("\x80OK\x81"); });
+        socket.setResponder([](std::string_view, pf::FakeSocket& s) { s.arrive("\x80OK\x81"); });
     }
 
-    bool exchange() {
-        const bool ok = Internals::Invia_Ricevi(bcs, kFrame, 2);
-        connectTimes.push_back(clock.nowMs());
-        return ok;
-    }
-    std::int64_t elapsed() const { return clock.nowMs() - kStart; }
+    // The socket goes before the object it was handed to: take it back first.
+    void TearDown() override { bcs.TunnelTCPIP_Winsock(nullptr); }
+
+    bool exchange() { return Internals::Invia_Ricevi(bcs, kFrame, 2); }
 };
 
 TEST_F(Tunnel, Multi485SendsCommandAndFrameAndWaitsAFixedTime) {

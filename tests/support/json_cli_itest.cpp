@@ -4,28 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 namespace {
 
-struct ProgramRun {
-    int exitCode;
-    std::string output;
-};
+using testkit::ProgramRun;
 
 // Runs the program with its arguments, standard error discarded.
 ProgramRun runTessaroJson(const std::string& arguments) {
-    const std::string command = "'" + testkit::builtProgram("tessaro").string() + "' json " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, ""};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return testkit::runCommand("'" + testkit::builtProgram("tessaro").string() + "' json " + arguments + " 2>/dev/null");
 }
 
 TEST(TessaroJson, GoodFilePrintsTreeAndExitsZero) {

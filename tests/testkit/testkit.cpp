@@ -2,6 +2,9 @@
 
 #include "support/text_codec.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -77,6 +80,16 @@ std::filesystem::path builtProgram(std::string_view name) {
         if (std::filesystem::exists(candidate)) return candidate;
     }
     return base / name;
+}
+
+ProgramRun runCommand(const std::string& shellCommand) {
+    FILE* pipe = popen(shellCommand.c_str(), "r");
+    if (!pipe) return {-1, ""};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 } // namespace testkit

@@ -38,4 +38,12 @@ std::string readFile(const std::filesystem::path& file);
 // Path of a program built by this project (e.g. "tessaro", "tessaro-devsim").
 std::filesystem::path builtProgram(std::string_view name);
 
+// A shell command run to its end: its exit code (-1 when it did not exit
+// normally) and what it wrote on standard output.
+struct ProgramRun {
+    int exitCode;
+    std::string output;
+};
+ProgramRun runCommand(const std::string& shellCommand);
+
 } // namespace testkit
