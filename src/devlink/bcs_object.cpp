@@ -13,10 +13,6 @@ namespace tessaro {
 
 namespace {
 
-// Decoded position of each raw serial-number character.
-constexpr std::array<std::int16_t, devlink::kSerialNumberLength> kSerialOrder = {12, 3,  11, 6, 0, 4, 1, 16, 18, 15,
-                                                                                  10, 7, 13, 19, 9, 5, 2, 8, 14, 17};
-
 constexpr int kGoodBeepHz = 2000;
 constexpr int kGoodBeepMs = 100;
 constexpr int kGoodBeepPauseMs = 100;
@@ -25,7 +21,7 @@ constexpr int kBadBeepMs = 1000;
 
 } // namespace
 
-clsBCS::clsBCS() { identity_.m_OrdineSeriale = kSerialOrder; }
+clsBCS::clsBCS() { identity_.m_OrdineSeriale = devlink::kSerialOrder; }
 
 clsBCS::~clsBCS() {
     // The controls belong to the host and outlive us: make sure none of their

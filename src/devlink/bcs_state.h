@@ -4,6 +4,7 @@
 // same thing by the same name.
 
 #include "devlink/bootloader_protocol.h"
+#include "devlink/serial_number.h"
 
 #include <array>
 #include <cstdint>
@@ -38,9 +39,9 @@ struct ModbusListenState {
 
 // The board identity read from the bootloader.
 struct IdentityState {
-    std::array<std::int16_t, kSerialNumberLength + 1> m_SerialeBytes{};  // raw, then decoded, serial characters
+    std::array<std::int16_t, kSerialLength + 1> m_SerialeBytes{};  // raw, then decoded, serial characters
     // Decoded position of raw serial character i.
-    std::array<std::int16_t, kSerialNumberLength> m_OrdineSeriale{};
+    SerialCodes m_OrdineSeriale{};
     std::string Scheda_Modello;
     std::string Scheda_Numero_prog;
     std::string Scheda_data_boot;

@@ -22,7 +22,4 @@ inline constexpr std::int16_t kBootReplyText = 3;    // plain "OK" after the sta
 inline constexpr int kBootStatusOk = 1;
 inline constexpr int kBootStatusOkSumRestart = 2;
 
-// Serial-number bytes carried by a kind-0 reply.
-inline constexpr int kSerialNumberLength = 20;
-
 } // namespace tessaro::devlink

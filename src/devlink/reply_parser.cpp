@@ -41,11 +41,11 @@ BootReplyEffect readBootReply(TransportState& state, const FrameMarkers& markers
     switch (state.m_TipoRispostaBoot) {
     case kBootReplySerial: {
         // The serial number sits in the pairs at positions 4, 6, ..., 42.
-        std::array<std::int16_t, kSerialNumberLength> serial{};
-        for (int i = 0; i < kSerialNumberLength; ++i) {
-            const auto value = pairBeforeChecksum(reply, 4 + 2 * static_cast<std::size_t>(i));
+        SerialCodes serial{};
+        for (std::size_t i = 0; i < kSerialLength; ++i) {
+            const auto value = pairBeforeChecksum(reply, 4 + 2 * i);
             if (!value) return effect;
-            serial[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(*value);
+            serial[i] = static_cast<std::int16_t>(*value);
         }
         effect.serialBytes = serial;
         state.m_RispostaOK = true;

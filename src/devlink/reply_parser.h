@@ -16,7 +16,7 @@ namespace tessaro::devlink {
 // What a good bootloader reply asks of the object besides m_RispostaOK.
 struct BootReplyEffect {
     // Kind 0: the 20 serial-number bytes (m_SerialeBytes entries 0..19).
-    std::optional<std::array<std::int16_t, kSerialNumberLength>> serialBytes;
+    std::optional<SerialCodes> serialBytes;
     // Kind 1 with status 2: the flash sum restarts from 0.
     bool resetFlashSum = false;
 };

@@ -39,7 +39,7 @@ protected:
     dl::TransportState& tx() { return Internals::transport(bcs); }
 
     bool command(std::string expected = "?", std::uint8_t address = 1) {
-        const std::vector<std::uint8_t> bytes{address, 0x0D};
+        const std::vector<std::uint8_t> bytes{address, 0x30}; // a command the device answers with its reply data
         tx().m_RispostaAttesa = std::move(expected);
         const bool ok = Internals::Invia_Ricevi(bcs, dl::commandFrame(dl::kMarkersProtocol0, 'L', bytes), 6);
         tx().m_RispostaAttesa.clear();
