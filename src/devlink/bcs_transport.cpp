@@ -13,6 +13,7 @@
 #include "platform/timer_control.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tessaro {
@@ -102,7 +103,8 @@ bool clsBCS::exchangeOverTunnel(std::string_view frame) {
         return false;
     }
 
-    const std::int32_t countdown = TIMEOUT_TX + kTunnelExtraTicks;
+    const auto countdown = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{TIMEOUT_TX} + kTunnelExtraTicks, std::numeric_limits<std::int32_t>::max()));
     transport_.m_ContaTimeout = countdown;
     socket->SendData(m_TunnelTCPIP.Comando + std::string(frame));
 
