@@ -2,7 +2,10 @@
 
 # Warnings are errors in our own code (never applied to system headers).
 add_library(tessaro_warnings INTERFACE)
-target_compile_options(tessaro_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(tessaro_warnings INTERFACE -Wall -Wextra -Werror
+  # GCC 12 at -O2/-O3 reports impossible overlaps inside std::string's own
+  # copies (-Wrestrict false positives on plain string assignments).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 # Every subsystem of the libtessaro shared library registers itself here, so
 # the library is assembled from whatever folders the build has.
