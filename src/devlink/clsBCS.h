@@ -23,8 +23,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ombrino {
 class clsPercorsi;
@@ -217,6 +219,71 @@ private:
     devlink::TransportState transport_;
     devlink::ModbusListenState modbus_;
     devlink::IdentityState identity_;
+
+    // ==== Device command layer and board serial number ====================
+    // (definitions: devtest/bcs_commands.cpp, devlink/bcs_serial_number.cpp)
+public:
+    // Version query (command 0x0D) of the device of kind Dispositivo
+    // (ENUM_DISPO) at Indirizzo. The outputs start as 0, "" and "00"; after a
+    // good reply every field the reply carries is decoded on its own (a short
+    // or unreadable field keeps its default). Kind DISPO_CENTRALE reads a
+    // firmware text instead of version and date, checks the serial number with
+    // elabora_serial_number (twenty "#" when that fails) and raises
+    // BCSSerialNumber. True when the exchange got a reply.
+    bool SkQuend_Versione_Dispositivo(std::int32_t Dispositivo, std::int16_t Indirizzo, std::int32_t& Msb,
+                                      std::int32_t& Lsb, std::string& Versione_Firmware, std::string& Data_Firmware,
+                                      std::string& Seriale, std::string& Versione_Grafica_Prevista,
+                                      std::string& Versione_Grafica_Letta);
+    bool SkQuend_Versione_Dispositivo(std::int32_t Dispositivo, std::int16_t Indirizzo = 0);
+    // Restarts the application firmware of the device (command 0x02); the
+    // link layer uses it to put a device into its bootloader. True when the
+    // device acknowledged.
+    bool SkQuend_Reset_Dispo(std::int32_t Dispositivo, std::int16_t Indi);
+
+    // Reads the serial number from the bootloader: opens the bootloader link
+    // at 38400 (restarting the device first when Riavvio.Enabled), changes to
+    // speed index CambioVelocita, sends bootloader command 1 with TipoProg and
+    // stores the serial number in NumeroDiSerie (twenty "#" when it does not
+    // decode or with Multi485.Enabled). One retry of the whole procedure.
+    // Leaves the link open unless chiudi_com. "" on success, else the message.
+    std::string leggi_serial_number(std::int16_t TipoProg, std::int16_t CambioVelocita, std::string& NumeroDiSerie,
+                                    bool chiudi_com);
+    // Decodes a typed serial number (exactly 20 characters, counted in bytes)
+    // and asks the host to name the model (DatabaseIntTipoScheda). "" when
+    // valid and named; else "Lunghezza serial number non valida", "Verifica
+    // serial number fallita[...]" or "Riferimento database serial number
+    // '<serial>' non trovato".
+    std::string elabora_serial_number(std::string& NumeroDiSerie);
+    // Decodes the serial number held from the last bootloader read (or
+    // elabora_serial_number); str receives its 20 raw characters. On a good
+    // check fills Scheda_data_boot, Scheda_Numero_prog, Scheda_Modello and
+    // returns verifica_seriali_boot(); else "Verifica serial number fallita".
+    std::string verifica_serial_number(std::string& str);
+    std::string verifica_serial_number();
+    // Checks Scheda_Modello and Scheda_data_boot against the allowed-model
+    // list: "" when the list is empty or an entry allows the board, else the
+    // refusal with its "-R:" and "-W:" lines (also raised as CollaudoLogInfoAdd).
+    std::string verifica_seriali_boot();
+    // The allowed-model list, entries model + "," + first allowed boot date
+    // (dd/mm/yyyy; an entry without a date allows every board of the model).
+    // Empty (the default) allows everything.
+    const std::vector<std::string>& ModelliAmmessi() const { return m_ModelliAmmessi; }
+    void set_ModelliAmmessi(std::vector<std::string> entries) { m_ModelliAmmessi = std::move(entries); }
+
+private:
+    // Sends one command frame to the application firmware and waits for any
+    // complete reply; Risposta gets the characters received. Frames are traced
+    // ("Tx: ", "Rx: ") when forza_log or DEBUG_SERIALE is set. False when no
+    // good reply came, or nothing was sent because the kind, address or code
+    // does not fit in a byte or Num_Dati exceeds the data given.
+    bool Comando_Dispositivo(std::int32_t Dispositivo, std::int16_t Indirizzo, std::int32_t Comando,
+                             std::span<const std::uint8_t> Dati, std::int16_t Num_Dati, std::string& Risposta,
+                             bool forza_log);
+    // Stores the 20 character codes of a serial number in m_SerialeBytes.
+    void storeSerialBytes(std::string_view serial);
+
+    std::vector<std::string> m_ModelliAmmessi;
+    // ==== end of device command layer and board serial number ==============
 };
 
 } // namespace tessaro

@@ -1,6 +1,7 @@
 #include "devtest/command_frame.h"
 
 #include "devlink/frames.h"
+#include "devtest/debug_trace.h"
 #include "devtest/device_kinds.h"
 #include "testkit/testkit.h"
 
@@ -54,6 +55,22 @@ TEST(DeviceKinds, NamesLettersAndValues) {
     for (const char* bad : {"", "X", "12", "76x", "SENSORE", "-76"}) EXPECT_FALSE(dt::parseDeviceKind(bad)) << bad;
     EXPECT_EQ(dt::deviceKindName(tessaro::DISPO_CENTRALE), "DISPO_CENTRALE");
     EXPECT_EQ(dt::deviceKindName(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// Without a GUI and without a sink of the host, the trace goes to standard error.
+TEST(DebugTrace, HeadlessHostsTraceToStandardError) {
+    ASSERT_EQ(tessaro::devlink::traceSink(), nullptr);
+    tessaro::devlink::TraceSink& sink = dt::ensureDebugTraceSink();
+    EXPECT_NE(dynamic_cast<dt::StderrTraceSink*>(&sink), nullptr);
+    EXPECT_EQ(tessaro::devlink::traceSink(), &sink);
+    ::testing::internal::CaptureStderr();
+    tessaro::devlink::trace("Tx: EL010d88");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tx: EL010d88\n");
+    tessaro::devlink::setTraceSink(nullptr);
 }
 
 } // namespace
