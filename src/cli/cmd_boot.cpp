@@ -2,28 +2,24 @@
 // port — open it at 38400, send bootloader command 1, say whether a good
 // reply came, close it.
 
+#include "cli/boot_serial.h"
 #include "cli/command.h"
 #include "devlink/bcs_internals.h"
 #include "devlink/clsBCS.h"
-#include "platform/com_ports.h"
-#include "platform/qt_serial_port.h"
-#include "platform/qt_timer.h"
+#include "cli/device_session.h"
 #include "support/json_format.h"
 #include "support/json_value.h"
 
-#include <QSocketNotifier>
-
 #include <charconv>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: tessaro boot ping --port P [--speed N] [--json]\n"
+    "       tessaro boot serial --port P ...   (see tessaro boot serial --help)\n"
     "Opens the bootloader link on P at 38400 baud, sends bootloader command 1 and\n"
     "says whether the device answered with a good reply; then closes the link.\n"
     "  --port P    COM number (5, COM5) or device path (/dev/ttyUSB0, /dev/serial/by-id/...)\n"
@@ -36,45 +32,6 @@ constexpr const char* kUsage =
 constexpr std::uint8_t kReadOnlyProgramming = 0;
 // The message the serial-number read gives when command 1 gets no good reply.
 constexpr const char* kNoReply = "Boot: serial number non letto";
-
-// Ctrl-C: the first one sets the flag the wait polls (Abort), through a pipe
-// read on the event loop; the second one ends the program at once.
-class CancelOnInterrupt {
-public:
-    explicit CancelOnInterrupt(bool& flag) : flag_(flag) {
-        if (pipe(fds_) != 0) return;
-        writeEnd = fds_[1];
-        notifier_.emplace(fds_[0], QSocketNotifier::Read);
-        QObject::connect(&*notifier_, &QSocketNotifier::activated, [this] {
-            char c;
-            if (read(fds_[0], &c, 1) == 1) flag_ = true;
-        });
-        std::signal(SIGINT, onSignal);
-    }
-    ~CancelOnInterrupt() {
-        std::signal(SIGINT, SIG_DFL);
-        notifier_.reset();
-        writeEnd = -1;
-        if (fds_[0] >= 0) close(fds_[0]);
-        if (fds_[1] >= 0) close(fds_[1]);
-    }
-    CancelOnInterrupt(const CancelOnInterrupt&) = delete;
-    CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
-
-private:
-    static void onSignal(int) {
-        static volatile std::sig_atomic_t interrupted = 0;
-        if (interrupted != 0 || writeEnd < 0) _exit(130);
-        interrupted = 1;
-        const char c = 1;
-        (void)!write(writeEnd, &c, 1);
-    }
-
-    static inline volatile std::sig_atomic_t writeEnd = -1;
-    bool& flag_;
-    int fds_[2] = {-1, -1};
-    std::optional<QSocketNotifier> notifier_;
-};
 
 struct Options {
     std::string port;
@@ -106,6 +63,7 @@ std::optional<Options> parse(const tessaro::cli::Args& args) {
 }
 
 int runBoot(const tessaro::cli::Args& args) {
+    if (!args.empty() && args[0] == "serial") return tessaro::cli::runBootSerial(args);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage;
         return tessaro::cli::kOk;
@@ -120,21 +78,13 @@ int runBoot(const tessaro::cli::Args& args) {
         return tessaro::cli::kUsage;
     }
 
-    tessaro::platform::QtSerialPort port;
-    tessaro::platform::QtTimer timer;
-    tessaro::clsBCS bcs;
-    bcs.Ser_BCS(&port);
-    bcs.Timer_BCS(&timer);
-    if (const auto com = tessaro::platform::parseComNumber(options->port))
-        bcs.Porta_Com = static_cast<std::int16_t>(*com);
-    else
-        bcs.Porta_Com_Path = tessaro::platform::resolvePortArgument(options->port);
-    CancelOnInterrupt cancel(bcs.Abort);
+    tessaro::cli::DeviceSession session(options->port);
+    tessaro::clsBCS& bcs = session.bcs();
 
     std::string message = bcs.In_Link_ON("38400,n,8,1", true);
-    const std::string device = port.DevicePath();
+    const std::string device = session.devicePath();
     std::string reason;
-    if (!message.empty()) reason = port.lastOpenError().describe();
+    if (!message.empty()) reason = session.openFailureReason();
     if (message.empty()) message = bcs.In_Link_CambioVelocita(options->speed);
     if (message.empty() &&
         !tessaro::devlink::BcsInternals::exchangeBoot(bcs, {tessaro::devlink::kBootCmdProgramming, kReadOnlyProgramming},
@@ -160,6 +110,6 @@ int runBoot(const tessaro::cli::Args& args) {
     return good ? tessaro::cli::kOk : tessaro::cli::kFailed;
 }
 
-const tessaro::cli::Registration reg{"boot", "bootloader link check: boot ping --port P", runBoot};
+const tessaro::cli::Registration reg{"boot", "bootloader link: boot ping --port P, boot serial --port P", runBoot};
 
 } // namespace
