@@ -52,16 +52,9 @@ struct Options {
     bool json = false;
 };
 
-std::optional<int> integer(std::string_view text, int min, int max) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < min || n > max) return std::nullopt;
-    return n;
-}
-
 // A baud rate of the bootloader, or directly its speed index.
 std::optional<std::int16_t> speedIndex(std::string_view text) {
-    const auto n = integer(text, 0, 115200);
+    const auto n = optionInteger(text, 0, 115200);
     if (!n) return std::nullopt;
     if (*n <= 6) return static_cast<std::int16_t>(*n);
     for (std::size_t i = 0; i < std::size(kBauds); ++i)
@@ -74,7 +67,7 @@ std::optional<std::array<std::int16_t, 3>> restartSpec(std::string_view text) {
     std::size_t field = 0;
     for (;;) {
         const std::size_t comma = text.find(',');
-        const auto n = integer(text.substr(0, comma), 0, 32767);
+        const auto n = optionInteger(text.substr(0, comma), 0, 32767);
         if (!n || field >= spec.size()) return std::nullopt;
         spec[field++] = static_cast<std::int16_t>(*n);
         if (comma == std::string_view::npos) return spec;
@@ -103,7 +96,7 @@ std::optional<Options> parse(const Args& args) {
             o.restart = restartSpec(args[++i]);
             if (!o.restart) return std::nullopt;
         } else if (a == "--markers" && hasValue) {
-            const auto n = integer(args[++i], 0, 1);
+            const auto n = optionInteger(args[++i], 0, 1);
             if (!n) return std::nullopt;
             o.markers = static_cast<std::int16_t>(*n);
         } else {

@@ -17,6 +17,7 @@
 namespace {
 
 namespace cli = tessaro::cli;
+using tessaro::cli::optionInteger;
 namespace dt = tessaro::devtest;
 
 constexpr const char* kUsage =
@@ -48,13 +49,6 @@ struct Options {
     bool json = false;
 };
 
-std::optional<int> integer(std::string_view text, int min, int max) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < min || n > max) return std::nullopt;
-    return n;
-}
-
 std::optional<Options> parse(const cli::Args& args) {
     if (args.empty() || args[0] != "version") return std::nullopt;
     Options o;
@@ -71,15 +65,15 @@ std::optional<Options> parse(const cli::Args& args) {
             o.kind = dt::parseDeviceKind(args[++i]);
             if (!o.kind) return std::nullopt;
         } else if (a == "--address" && hasValue) {
-            const auto n = integer(args[++i], 0, 255);
+            const auto n = optionInteger(args[++i], 0, 255);
             if (!n) return std::nullopt;
             o.address = static_cast<std::int16_t>(*n);
         } else if (a == "--baud" && hasValue) {
-            const auto n = integer(args[++i], 50, 4000000);
+            const auto n = optionInteger(args[++i], 50, 4000000);
             if (!n) return std::nullopt;
             o.baud = *n;
         } else if (a == "--markers" && hasValue) {
-            const auto n = integer(args[++i], 0, 1);
+            const auto n = optionInteger(args[++i], 0, 1);
             if (!n) return std::nullopt;
             o.markers = static_cast<std::int16_t>(*n);
         } else {

@@ -2,6 +2,7 @@
 
 #include "platform/com_ports.h"
 
+#include <charconv>
 #include <unistd.h>
 
 namespace tessaro::cli {
@@ -31,6 +32,13 @@ void CancelOnInterrupt::onSignal(int) {
     interrupted = 1;
     const char c = 1;
     (void)!write(writeEnd, &c, 1);
+}
+
+std::optional<int> optionInteger(std::string_view text, int min, int max) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < min || n > max) return std::nullopt;
+    return n;
 }
 
 DeviceSession::DeviceSession(const std::string& portArgument) {

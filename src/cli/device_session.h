@@ -13,6 +13,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaro::cli {
 
@@ -32,6 +33,9 @@ private:
     int fds_[2] = {-1, -1};
     std::optional<QSocketNotifier> notifier_;
 };
+
+// An option value: a decimal integer within min..max; nothing otherwise.
+std::optional<int> optionInteger(std::string_view text, int min, int max);
 
 class DeviceSession {
 public:

@@ -6,6 +6,8 @@
 #include "ui/debug_window_sink.h"
 #include "ui/frmDebug.h"
 
+#include "gui_app.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -14,16 +16,7 @@ namespace {
 
 class DebugWindow : public FakeLinkTest {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ui_guitests";
-            static char* argv[] = {name, nullptr};
-            // Never destroyed: Qt's GUI objects do not survive static teardown.
-            static QApplication* app = new QApplication(argc, argv);
-            (void)app;
-        }
-    }
+    static void SetUpTestSuite() { ensureGuiApp(); }
     void TearDown() override { tessaro::devlink::setTraceSink(nullptr); }
 };
 

@@ -1,5 +1,7 @@
 #include "ui/frmDebug.h"
 
+#include "gui_app.h"
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,17 +15,7 @@ namespace {
 
 class FrmDebugTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ui_guitests";
-            static char* argv[] = {name, nullptr};
-            // Kept for the whole run and never destroyed: Qt's GUI objects do
-            // not survive destruction during static teardown.
-            static QApplication* app = new QApplication(argc, argv);
-            (void)app;
-        }
-    }
+    static void SetUpTestSuite() { ensureGuiApp(); }
     tessaro::frmDebug window;
 };
 
