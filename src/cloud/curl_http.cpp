@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -93,9 +95,33 @@ bool readWhole(const std::string& path, std::string& content) {
     return !in.bad();
 }
 
-long idleSeconds(const HttpSettings& s) {
-    const int ms = std::max(s.sendTimeoutMs, s.receiveTimeoutMs);
-    return std::max(1L, (static_cast<long>(ms) + 999) / 1000);
+// The send and receive time-outs: a request fails once no byte moved either
+// way for this long after the connection stood. (libcurl's low-speed limit
+// averages over several seconds, so a body just sent would hide a silent
+// server; the progress callback sees every byte and runs about once a second.)
+struct IdleWatch {
+    CURL* curl;
+    std::chrono::milliseconds limit;
+    curl_off_t moved = -1;
+    std::chrono::steady_clock::time_point lastMove;
+    bool expired = false;
+};
+
+int watchIdle(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+              curl_off_t uploaded) {
+    (void)downloadTotal, (void)uploadTotal;
+    auto* watch = static_cast<IdleWatch*>(user);
+    curl_off_t connected = 0;
+    curl_easy_getinfo(watch->curl, CURLINFO_PRETRANSFER_TIME_T, &connected);
+    const auto now = std::chrono::steady_clock::now();
+    if (connected == 0 || downloaded + uploaded != watch->moved) {
+        watch->moved = connected == 0 ? -1 : downloaded + uploaded;
+        watch->lastMove = now;
+        return 0;
+    }
+    if (now - watch->lastMove < watch->limit) return 0;
+    watch->expired = true;
+    return 1;
 }
 
 } // namespace
@@ -168,8 +194,11 @@ std::string CurlHttp::send(const HttpRequest& request, HttpReply& reply) {
     if (connectTo) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings_.resolveTimeoutMs) + settings_.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds(settings_));
+    IdleWatch idle{curl, std::chrono::milliseconds(std::max(settings_.sendTimeoutMs, settings_.receiveTimeoutMs)), -1,
+                   std::chrono::steady_clock::now(), false};
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchIdle);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &idle);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_blob trusted{const_cast<char*>(certificates.data()), certificates.size(), CURL_BLOB_NOCOPY};
@@ -196,6 +225,7 @@ std::string CurlHttp::send(const HttpRequest& request, HttpReply& reply) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_CONNECT_TO, nullptr);
+    if (idle.expired) return "Timeout was reached: no data for " + std::to_string(idle.limit.count()) + " ms";
     if (sink.tooLong) return "reply longer than " + std::to_string(kMaxReplyBytes) + " bytes";
     if (result != CURLE_OK) return errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(result);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);

@@ -4,7 +4,7 @@
 // Time-outs follow the request object it replaces: resolving and connecting
 // together may take resolveTimeoutMs + connectTimeoutMs; sending and
 // receiving fail when no byte moved for the longer of sendTimeoutMs and
-// receiveTimeoutMs (an idle limit, rounded up to whole seconds), so a slow
+// receiveTimeoutMs (an idle limit, checked about once a second), so a slow
 // but live reply is not cut off. Redirects are followed, never from https to
 // http. https verifies the server against the system's certificate store.
 //

@@ -3,12 +3,12 @@
 
 #include "support/ftp_client.h"
 
+#include "testkit/loopback_server.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,10 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,67 +29,8 @@ using tessaro::cFTP;
 
 namespace {
 
-constexpr const char* kUser = "user";
-constexpr const char* kPassword = "secret";
-
-constexpr const char* kServerScript = R"(
-import sys, logging
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.disable(logging.CRITICAL)
-users = DummyAuthorizer()
-users.add_user("user", "secret", sys.argv[1], perm="elradfmwMT")
-class Handler(FTPHandler):
-    authorizer = users
-    auth_failed_timeout = 0
-class ListOnly(Handler):
-    proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
-machine = FTPServer(("127.0.0.1", 0), Handler)
-plain = FTPServer(("127.0.0.1", 0), ListOnly)
-print(machine.address[1], plain.address[1], flush=True)
-machine.serve_forever()
-)";
-
-// The pyftpdlib server process of the suite.
-class FtpServer {
-public:
-    bool start(const fs::path& root, const fs::path& script) {
-        int out[2];
-        if (::pipe(out) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // no server left behind by a crashed test
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            // Debian's interpreter carries python3-pyftpdlib; another python3 on PATH may not.
-            for (const char* python : {"/usr/bin/python3", "python3"})
-                ::execlp(python, python, script.c_str(), root.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c = 0;
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1)
-            line += c;
-        ::close(out[0]);
-        return std::sscanf(line.c_str(), "%d %d", &machinePort, &plainPort) == 2;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    int machinePort = 0;
-    int plainPort = 0;
-
-private:
-    pid_t pid_ = -1;
-};
+constexpr const char* kUser = testkit::FtpServer::kUser;
+constexpr const char* kPassword = testkit::FtpServer::kPassword;
 
 // Records every event; can set the transfer's cancel flag at the Nth progress event.
 struct Recorder : tessaro::cFTPEvents {
@@ -200,15 +138,14 @@ protected:
     static void SetUpTestSuite() {
         root_ = std::make_unique<testkit::TempDir>();
         scratch_ = std::make_unique<testkit::TempDir>();
-        const auto script = scratch_->write("server.py", kServerScript);
         root_->write("a.txt", "hello");
         root_->write("NoDot", "1234567");
         root_->write("name with blanks.bin", "abc");
         root_->write("namexwithxblanks.bin", "a longer neighbour");
         fs::create_directories(root_->path() / "101-101");
         fs::create_directories(root_->path() / "empty");
-        server_ = std::make_unique<FtpServer>();
-        started_ = server_->start(root_->path(), script);
+        server_ = std::make_unique<testkit::FtpServer>();
+        started_ = server_->start(root_->path());
     }
     static void TearDownTestSuite() {
         server_->stop();
@@ -232,14 +169,14 @@ protected:
     static fs::path localFile(const std::string& name) { return scratch_->path() / name; }
 
     static std::unique_ptr<testkit::TempDir> root_, scratch_;
-    static std::unique_ptr<FtpServer> server_;
+    static std::unique_ptr<testkit::FtpServer> server_;
     static bool started_;
     Recorder events;
     cFTP ftp;
 };
 
 std::unique_ptr<testkit::TempDir> FtpClientTest::root_, FtpClientTest::scratch_;
-std::unique_ptr<FtpServer> FtpClientTest::server_;
+std::unique_ptr<testkit::FtpServer> FtpClientTest::server_;
 bool FtpClientTest::started_ = false;
 
 // Listings: both data modes, machine listing and LIST.
