@@ -1,8 +1,9 @@
 #include "cloud/registration_record.h"
 
 #include "cloud/registration_text.h"
+#include "devlink/serial_number.h"
 
-#include <array>
+#include <utility>
 #include <vector>
 
 namespace tessaro::cloud {
@@ -18,27 +19,12 @@ constexpr const char* kHttpScheme = "http://";
 
 constexpr std::size_t kFieldCount = 5;
 constexpr std::size_t kClientIdLength = 12;
-constexpr std::size_t kResourceIdLength = 20;
+constexpr std::size_t kResourceIdLength = devlink::kSerialLength;
 constexpr std::size_t kPasswordLength = 20;
-constexpr std::size_t kCheckedLength = 18;
-
-// Decoded position of resource-id character i (the board serial number's order).
-constexpr std::array<std::size_t, kResourceIdLength> kDecodedPosition = {12, 3,  11, 6, 0, 4, 1, 16, 18, 15,
-                                                                         10, 7, 13, 19, 9, 5, 2, 8, 14, 17};
 
 std::string lengthError(const char* field, std::size_t length, std::size_t expected) {
     return std::string("dati censimento non validi: ") + field + " di " + std::to_string(length) +
            " caratteri invece di " + std::to_string(expected);
-}
-
-// The number the leading digits of text form (0 without any).
-int leadingNumber(std::string_view text) {
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 } // namespace
@@ -76,27 +62,14 @@ void Decodifica_ResourceId(const std::string& resourceId, std::string& data, std
     data = "00/00/00";
     numero1 = "000000";
     numero2 = "000000";
+    // The resource id is written like a board serial number: same shuffle, same check.
     if (resourceId.size() != kResourceIdLength) return;
-
-    std::string decoded(kResourceIdLength, '\0');
-    for (std::size_t i = 0; i < kResourceIdLength; ++i) {
-        int code = static_cast<unsigned char>(resourceId[i]);
-        if (i % 2 == 1) {
-            code += 5;
-            if (code >= '0' + 10) code -= 10;
-        } else {
-            code -= 2;
-            if (code < '0') code += 10;
-        }
-        decoded[kDecodedPosition[i]] = static_cast<char>(code);
-    }
-    int sum = 0;
-    for (std::size_t i = 0; i < kCheckedLength; ++i) sum = (sum + static_cast<unsigned char>(decoded[i])) % 256;
-    if (leadingNumber(std::string_view(decoded).substr(kCheckedLength)) != sum % 100) return;
-
-    data = decoded.substr(0, 2) + "/" + decoded.substr(2, 2) + "/" + decoded.substr(4, 2);
-    numero1 = decoded.substr(6, 6);
-    numero2 = decoded.substr(12, 6);
+    const devlink::SerialCodes decoded = devlink::decodeSerial(devlink::serialCodes(resourceId));
+    if (!devlink::serialCheckOk(decoded)) return;
+    devlink::BoardIdentity identity = devlink::boardIdentity(decoded);
+    data = std::move(identity.data_boot);
+    numero1 = std::move(identity.numero_prog);
+    numero2 = std::move(identity.modello);
 }
 
 } // namespace tessaro::cloud
