@@ -5,6 +5,7 @@
 #include "cloud/registration_record.h"
 #include "cloud/registration_text.h"
 #include "platform/event_pump.h"
+#include "support/json_format.h"
 #include "support/json_parse.h"
 
 #include <cstdlib>

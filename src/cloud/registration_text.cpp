@@ -66,31 +66,6 @@ std::string fillTemplate(std::string_view pattern, std::initializer_list<std::st
     return out;
 }
 
-std::string jsonEscape(std::string_view text) {
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHexDigits[c >> 4];
-                out += kHexDigits[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    return out;
-}
-
 std::string percentEncode(std::string_view text) {
     std::string out;
     for (const char ch : text) {

@@ -23,9 +23,6 @@ std::string lowerAscii(std::string_view text);
 // Markers without a value stay as they are.
 std::string fillTemplate(std::string_view pattern, std::initializer_list<std::string_view> values);
 
-// text as the inside of a JSON string: quote, backslash and control
-// characters escaped; everything else (UTF-8 included) unchanged.
-std::string jsonEscape(std::string_view text);
 // text as one URL path segment: every byte but A-Z a-z 0-9 "-" "." "_" "~"
 // percent-encoded.
 std::string percentEncode(std::string_view text);

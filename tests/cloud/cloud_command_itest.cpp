@@ -9,21 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-const bool kNoProxy = (::setenv("no_proxy", "*", 1), ::setenv("NO_PROXY", "*", 1), true);
 
 struct Outcome {
     int exitCode;
     std::string out, err;
 };
 
-class CloudCommand : public ::testing::Test {
+class CloudCommand : public cloudtest::CloudServiceSuite {
 protected:
     static void SetUpTestSuite() {
-        service_ = new cloudtest::CloudService();
+        CloudServiceSuite::SetUpTestSuite();
         ftpRoot_ = new testkit::TempDir();
         std::filesystem::create_directories(ftpRoot_->path() / "apps" / "001" / "101-101");
         ftp_ = new testkit::FtpServer();
@@ -32,12 +29,11 @@ protected:
     static void TearDownTestSuite() {
         delete ftp_;
         delete ftpRoot_;
-        delete service_;
+        CloudServiceSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        ASSERT_TRUE(service_->ok());
+        CloudServiceSuite::SetUp();
         ASSERT_TRUE(ftpStarted_);
-        service_->configure("{}");
         app.write("Params/param_cloud.dat",
                   R"({"DOMINI": [{"id": "a", "dominio": "http://cloud.test", "famiglia": "001", "porta": "80",
                     "userlogin": "collaudo", "passwordlogin": "secret", "userftp": "user", "passwordftp": "secret",
@@ -55,14 +51,12 @@ protected:
                 process.readAllStandardError().toStdString()};
     }
 
-    static cloudtest::CloudService* service_;
     static testkit::TempDir* ftpRoot_;
     static testkit::FtpServer* ftp_;
     static bool ftpStarted_;
     testkit::TempDir app;
 };
 
-cloudtest::CloudService* CloudCommand::service_ = nullptr;
 testkit::TempDir* CloudCommand::ftpRoot_ = nullptr;
 testkit::FtpServer* CloudCommand::ftp_ = nullptr;
 bool CloudCommand::ftpStarted_ = false;

@@ -39,6 +39,16 @@ CloudService::CloudService() {
     ok_ = std::sscanf(server_.firstLine().c_str(), "%d %d", &httpPort_, &httpsPort_) == 2;
 }
 
+tessaro::cloud::HttpSettings CloudService::httpSettings() const {
+    tessaro::cloud::HttpSettings settings;
+    settings.connectTo = {"cloud.test:80:127.0.0.1:" + std::to_string(httpPort_),
+                          "secure.test:443:127.0.0.1:" + std::to_string(httpsPort_)};
+    settings.caFile = caFile();
+    settings.receiveTimeoutMs = 1000;
+    settings.sendTimeoutMs = 1000;
+    return settings;
+}
+
 void CloudService::configure(const std::string& config) { call("POST", "/_config", config); }
 
 std::string CloudService::log() { return call("GET", "/_log", ""); }
@@ -61,6 +71,25 @@ std::string CloudService::call(const std::string& method, const std::string& pat
     ::close(s);
     const std::size_t start = response.find("\r\n\r\n");
     return start == std::string::npos ? std::string() : response.substr(start + 4);
+}
+
+CloudService* CloudServiceSuite::service_ = nullptr;
+
+void CloudServiceSuite::SetUpTestSuite() {
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("NO_PROXY", "*", 1);
+    service_ = new CloudService();
+}
+
+void CloudServiceSuite::TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+}
+
+void CloudServiceSuite::SetUp() {
+    ASSERT_TRUE(service_->ok()) << "the test cloud service did not start (python3, openssl)";
+    service_->configure("{}");
+    settings = service_->httpSettings();
 }
 
 } // namespace cloudtest

@@ -5,8 +5,11 @@
 // it received can be read back. Certificates come from a throwaway CA made
 // with openssl for the names "cloud.test" and "secure.test".
 
+#include "cloud/curl_http.h"
 #include "testkit/loopback_server.h"
 #include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -21,6 +24,9 @@ public:
     int httpsPort() const { return httpsPort_; }
     // PEM file of the CA that signed the service's certificate.
     std::string caFile() const { return (dir_ / "ca.pem").string(); }
+    // Request settings that send cloud.test:80 and secure.test:443 here,
+    // trust the CA and give up after 1 s without data.
+    tessaro::cloud::HttpSettings httpSettings() const;
 
     // Replaces the behaviour and clears the registry and the log. config is
     // a JSON object, see the script for its members.
@@ -37,6 +43,19 @@ private:
     bool ok_ = false;
     int httpPort_ = 0;
     int httpsPort_ = 0;
+};
+
+// A suite that shares one service: it starts before the first test and is
+// reset to the default behaviour before each one. Requests never go to a
+// proxy the environment names.
+class CloudServiceSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static CloudService* service_;
+    tessaro::cloud::HttpSettings settings;  // service_->httpSettings()
 };
 
 } // namespace cloudtest

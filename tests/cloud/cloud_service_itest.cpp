@@ -17,29 +17,15 @@ using namespace tessaro::cloud;
 using tessaro::JsonParse;
 using tessaro::JsonValue;
 
-// Loopback only, whatever proxy the environment names.
-const bool kNoProxy = (::setenv("no_proxy", "*", 1), ::setenv("NO_PROXY", "*", 1), true);
-
 const char* const kParamCloud = R"({"DOMINI": [
   {"dominio": "http://cloud.test", "famiglia": "001", "porta": "80", "userlogin": "collaudo", "passwordlogin": "secret"},
   {"dominio": "http://secure.test", "famiglia": "001", "porta": "443", "authkey": "KEY", "userlogin": "x"}
 ]})";
 
-class CloudServiceTest : public ::testing::Test {
+class CloudServiceTest : public cloudtest::CloudServiceSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new cloudtest::CloudService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(service_->ok()) << "the test cloud service did not start (python3, openssl)";
-        service_->configure("{}");
-        settings.connectTo = {"cloud.test:80:127.0.0.1:" + std::to_string(service_->httpPort()),
-                              "secure.test:443:127.0.0.1:" + std::to_string(service_->httpsPort())};
-        settings.caFile = service_->caFile();
-        settings.receiveTimeoutMs = 1000;
-        settings.sendTimeoutMs = 1000;
+        CloudServiceSuite::SetUp();
         session.httpSettings = settings;
         session.pause = [](int) {};
         session.testBaseAddress = "http://cloud.test";
@@ -53,15 +39,11 @@ protected:
     }
     JsonValue requests() { return JsonParse(service_->log()); }
 
-    static cloudtest::CloudService* service_;
-    HttpSettings settings;
     JsonValue params = JsonParse(kParamCloud);
     CloudSession session;
     std::string dominio, errore;
     bool gia = false, attivo = false;
 };
-
-cloudtest::CloudService* CloudServiceTest::service_ = nullptr;
 
 TEST_F(CloudServiceTest, RegistersFindsAndDeletesOverHttp) {
     ASSERT_TRUE(registerDevice()) << errore;

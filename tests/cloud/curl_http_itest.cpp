@@ -14,32 +14,13 @@ namespace {
 
 using namespace tessaro::cloud;
 
-const bool kNoProxy = (::setenv("no_proxy", "*", 1), ::setenv("NO_PROXY", "*", 1), true);
-
-class CurlHttpTest : public ::testing::Test {
+class CurlHttpTest : public cloudtest::CloudServiceSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new cloudtest::CloudService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(service_->ok()) << "the test cloud service did not start (python3, openssl)";
-        settings.connectTo = {"cloud.test:80:127.0.0.1:" + std::to_string(service_->httpPort()),
-                              "secure.test:443:127.0.0.1:" + std::to_string(service_->httpsPort())};
-        settings.caFile = service_->caFile();
-        settings.receiveTimeoutMs = 1000;
-        settings.sendTimeoutMs = 1000;
-    }
     std::string get(const std::string& url, HttpReply& reply) {
         CurlHttp http(settings);
         return http.send({"GET", url, {}, {}}, reply);
     }
-    static cloudtest::CloudService* service_;
-    HttpSettings settings;
 };
-
-cloudtest::CloudService* CurlHttpTest::service_ = nullptr;
 
 TEST_F(CurlHttpTest, RepliesAreUtf8WithMalformedBytesReplaced) {
     service_->configure(R"({"raw": {"GET /ok": [201, "caff\u00c3\u00a8"], "GET /bad": [200, "a\u00ffb\u00c3"]}})");

@@ -2,6 +2,7 @@
 
 #include "cloud/registration_record.h"
 #include "cloud/registration_text.h"
+#include "support/json_format.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ TEST(RegistrationText, TemplatesAreFilledInOnePass) {
 }
 
 TEST(RegistrationText, EscapingKeepsPlainValuesAndGuardsTheRest) {
-    EXPECT_EQ(jsonEscape("e5a19f03b7d24c6e8a01"), "e5a19f03b7d24c6e8a01");
-    EXPECT_EQ(jsonEscape("a\"b\\c\nd\x01\xC3\xA8"), "a\\\"b\\\\c\\nd\\u0001\xC3\xA8");
+    EXPECT_EQ(tessaro::jsonEscape("e5a19f03b7d24c6e8a01"), "e5a19f03b7d24c6e8a01");
+    EXPECT_EQ(tessaro::jsonEscape("a\"b\\c\nd\x01\xC3\xA8"), "a\\\"b\\\\c\\nd\\u0001\xC3\xA8");
     EXPECT_EQ(percentEncode("001-101-101"), "001-101-101");
     EXPECT_EQ(percentEncode("a/b c?#%\xC3\xA8"), "a%2Fb%20c%3F%23%25%C3%A8");
 }
