@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
+  qt6-base-dev qt6-serialport-dev
   libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   python3 python3-pyftpdlib openssl ca-certificates
 )
