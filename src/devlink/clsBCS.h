@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,9 +36,16 @@ class clsPercorsi;
 namespace tessaro {
 
 class clsBancoTest;
+class JsonDictionary;
 
 namespace devlink {
 struct BcsInternals;
+}
+namespace platform {
+class MessageBox;
+}
+namespace cloud {
+struct CloudSession;
 }
 
 class clsBCS {
@@ -284,6 +292,54 @@ private:
 
     std::vector<std::string> m_ModelliAmmessi;
     // ==== end of device command layer and board serial number ==============
+
+    // ==== Cloud account and registration ===================================
+    // (definitions: cloud/bcs_cloud.cpp; the logic and its full contracts:
+    // cloud/cloud_account.h, cloud/application_check.h, cloud/cloud_registration.h)
+public:
+    // Chooses the cloud account from Param_Cloud of the paths object given to
+    // Inizializza: by "id" when find_id is not empty, else by the dominio and
+    // Famiglia passed in; the last matching entry wins and a missing key reads
+    // "". The other outputs start as PORTA "80", modeFtp "active", the rest "".
+    // False when no entry matched (or no param_cloud.dat). Throws
+    // cloud::CloudAccountError when a matching entry's "dominio", "porta",
+    // "userlogin" or "passwordlogin" holds no text.
+    bool Recupera_info_cloud(const std::string& find_id, std::string& dominio, std::string& Famiglia,
+                             std::string& cliente, std::string& PORTA, std::string& userLogin,
+                             std::string& passwordLogin, std::string& authkey, std::string& userFtp,
+                             std::string& passwordFtp, std::string& dominioFtp, std::string& pathFtp,
+                             std::string& modeFtp);
+    // Registers the WiFi device of stringa (a registration record or "TEST")
+    // on the cloud service: true when it is registered, found already
+    // (dispositivo_gia_censito) or generated now; otherwise errore says why.
+    bool SkQuendCollaudo_WiFi_Censimento(const std::string& stringa, std::string& dominio_censimento,
+                                         bool& dispositivo_gia_censito, bool& dispositivo_attivo,
+                                         std::string& errore);
+    // Deletes the device's registration; true when the service answered 200.
+    bool SkQuendCollaudo_WiFi_Censimento_DELETE(const std::string& stringa, std::string& dominio_censimento,
+                                                bool& dispositivo_gia_censito, bool& dispositivo_attivo,
+                                                std::string& errore);
+    // The box that asks whether to register after a failed application check
+    // (not owned; nullptr, the default, answers No as a host without a user must).
+    void Cloud_MessageBox(platform::MessageBox* box);
+    // The request object, FTP client and settings the cloud operations keep
+    // (HTTP settings, the TEST record's base address); created on first use.
+    cloud::CloudSession& cloudSession();
+
+private:
+    bool Verifica_ApplicationID_Ftp(const std::string& dominioFtp, const std::string& userFtp,
+                                    const std::string& passwordFtp, const std::string& pathFtp,
+                                    const std::string& modeFtp, const std::string& applicationId,
+                                    std::string& errore);
+    static void Adegua_Url_Porta(std::uint16_t port, std::string& URL);
+    static void Decodifica_ResourceId(const std::string& resourceId, std::string& data, std::string& numero1,
+                                      std::string& numero2);
+    // Param_Cloud of the shared paths object; nullptr when there is none.
+    const JsonDictionary* paramCloud() const;
+
+    // objHttp and mFTP with their settings (shared_ptr: the type stays incomplete here).
+    std::shared_ptr<cloud::CloudSession> m_cloud;
+    // ==== end of cloud account and registration ============================
 };
 
 } // namespace tessaro

@@ -4,11 +4,11 @@
 #include "cloud/cloud_registration.h"
 
 #include "platform/recording_message_box.h"
+#include "scripted_http.h"
 #include "support/json_parse.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 
 namespace {
 
@@ -19,35 +19,10 @@ using tessaro::platform::MessageAnswer;
 using tessaro::platform::MessageButtons;
 using tessaro::platform::MessageIcon;
 using tessaro::platform::RecordingMessageBox;
+using cloudtest::ScriptedHttp;
 
 const std::string kJson = "application/json;charset=UTF-8";
 const std::string kCrLf = "\r\n";
-
-// Plays one reply per request in order and keeps every request; an
-// unexpected request fails the test.
-class ScriptedHttp final : public HttpTransport {
-public:
-    struct Step {
-        Step(std::string text_, long status_ = 200, std::string failure_ = {})
-            : text(std::move(text_)), status(status_), failure(std::move(failure_)) {}
-        std::string text;
-        long status;
-        std::string failure;
-    };
-    std::string send(const HttpRequest& request, HttpReply& reply) override {
-        requests.push_back(request);
-        if (steps.empty()) {
-            ADD_FAILURE() << "unexpected request " << request.method << " " << request.url;
-            return "no reply scripted";
-        }
-        const Step step = steps.front();
-        steps.pop_front();
-        reply = {step.status, step.text};
-        return step.failure;
-    }
-    std::deque<Step> steps;
-    std::vector<HttpRequest> requests;
-};
 
 const char* const kParamCloud = R"({"DOMINI": [
   {"dominio": "http://cloud.test", "famiglia": "001", "porta": "80", "userlogin": "collaudo",
