@@ -31,12 +31,13 @@ using tessaro::platform::MessageIcon;
 constexpr const char* kTitle = "tessaro cloud";
 
 void printUsage(std::ostream& out) {
-    out << "Usage: tessaro cloud account --domain D --family F [--find-id ID] [OPTIONS]\n"
+    out << "Usage: tessaro cloud account --domain D --family F [--find-id ID] [--show-secrets] [OPTIONS]\n"
            "       tessaro cloud check-app --id APPID [--domain D] [OPTIONS]\n"
            "       tessaro cloud register RECORD|TEST [--yes] [OPTIONS]\n"
            "       tessaro cloud delete RECORD|TEST [OPTIONS]\n"
            "account    the cloud account of param_cloud.dat for a base address and family\n"
-           "           (or its \"id\"); the last matching entry wins\n"
+           "           (or its \"id\"); the last matching entry wins; passwords and the key\n"
+           "           read *** unless --show-secrets\n"
            "check-app  is the application folder of APPID (\"FFF-AAA-BBB\") on the FTP server\n"
            "           of the account of family FFF (\"9xx\" reads \"0xx\")? --domain chooses\n"
            "           the account when the family has several\n"
@@ -86,6 +87,7 @@ struct Options {
     std::vector<std::string> connectTo;
     bool json = false;
     bool yes = false;
+    bool showSecrets = false;
 };
 
 // nullopt after a usage error (already reported).
@@ -101,6 +103,7 @@ std::optional<Options> parse(const Args& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--json") o.json = true;
         else if (a == "--yes") o.yes = true;
+        else if (a == "--show-secrets") o.showSecrets = true;
         else if (a == "--domain" && hasValue) o.domain = args[++i];
         else if (a == "--family" && hasValue) o.family = args[++i];
         else if (a == "--find-id" && hasValue) o.findId = args[++i];
@@ -139,11 +142,22 @@ void print(const Options& o, const std::vector<std::pair<std::string, std::strin
     if (!errore.empty()) std::cerr << ConsoleMessageBox::lines(errore) << '\n';
 }
 
-std::vector<std::pair<std::string, std::string>> accountFields(const CloudAccount& a) {
-    return {{"dominio", a.dominio},       {"Famiglia", a.Famiglia},           {"cliente", a.cliente},
-            {"PORTA", a.PORTA},           {"userLogin", a.userLogin},         {"passwordLogin", a.passwordLogin},
-            {"authkey", a.authkey},       {"userFtp", a.userFtp},             {"passwordFtp", a.passwordFtp},
-            {"dominioFtp", a.dominioFtp}, {"pathFtp", a.pathFtp},             {"modeFtp", a.modeFtp}};
+std::vector<std::pair<std::string, std::string>> accountFields(const CloudAccount& a, bool showSecrets) {
+    const auto secret = [showSecrets](const std::string& value) {
+        return showSecrets || value.empty() ? value : std::string("***");
+    };
+    return {{"dominio", a.dominio},
+            {"Famiglia", a.Famiglia},
+            {"cliente", a.cliente},
+            {"PORTA", a.PORTA},
+            {"userLogin", a.userLogin},
+            {"passwordLogin", secret(a.passwordLogin)},
+            {"authkey", secret(a.authkey)},
+            {"userFtp", a.userFtp},
+            {"passwordFtp", secret(a.passwordFtp)},
+            {"dominioFtp", a.dominioFtp},
+            {"pathFtp", a.pathFtp},
+            {"modeFtp", a.modeFtp}};
 }
 
 // The account of check-app: by family, and by address when given; exactly one must be found.
@@ -197,7 +211,7 @@ int runCloud(const Args& args) {
             account.dominio = o.domain;
             account.Famiglia = o.family;
             ok = Recupera_info_cloud(params, o.findId, account);
-            print(o, accountFields(account), {{"trovato", ok}},
+            print(o, accountFields(account, o.showSecrets), {{"trovato", ok}},
                   ok ? "" : "no matching entry in param_cloud.dat ('" + percorsi.Percorso_Cloud() + "')");
         } else if (o.action == "check-app") {
             std::string errore;

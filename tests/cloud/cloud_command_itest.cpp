@@ -65,6 +65,9 @@ TEST_F(CloudCommand, AccountAndApplicationCheck) {
     Outcome r = runCloud({"account", "--domain", "http://cloud.test", "--family", "001", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(R"("PORTA":"80")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("passwordLogin":"***")"), std::string::npos) << r.out;
+    r = runCloud({"account", "--find-id", "a", "--show-secrets"});
+    EXPECT_NE(r.out.find("passwordLogin: secret\n"), std::string::npos) << r.out;
     EXPECT_EQ(runCloud({"account", "--domain", "http://other", "--family", "001"}).exitCode, 1);
 
     r = runCloud({"check-app", "--id", "001-101-101"});
