@@ -25,7 +25,6 @@ constexpr std::size_t kFileChunk = 64 * 1024;
 
 // Reply codes the layer tells apart.
 constexpr int kReplyReadyLater = 120;
-constexpr int kReplyLoggedIn = 230;
 constexpr int kReplyNeedPassword = 331;
 constexpr int kReplyPathCreated = 257;
 constexpr int kReplyPassive = 227;
