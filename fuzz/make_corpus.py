@@ -328,6 +328,77 @@ def percorsi_seeds():
     ]
 
 
+def chunked(setup, lengths, reply):
+    """Input of the receive-parser targets: set-up byte, chunk lengths (1..256), reply."""
+    return bytes([setup, len(lengths)] + [n - 1 for n in lengths]) + reply
+
+
+CHUNKINGS = [[], [1], [3, 10], [7], [2, 5, 1]]
+
+
+@seeds("ricevi_frame")
+def ricevi_frame_seeds():
+    out = []
+    for set_index, markers in enumerate(MARKERS):
+        start, stop, boot_start, boot_stop = markers
+        serial = boot_reply([0x01] + list(b"12345678901234567890"), markers)
+        replies = [
+            (0, serial),
+            (1, boot_reply([0x02, 0x01], markers)),
+            (1, boot_reply([0x02, 0x02], markers)),
+            (2, boot_reply([0x04, 0x01], markers)),
+            (3, bytes([boot_start]) + b"OK" + bytes([boot_stop])),
+            (4, command_frame(markers, ord("S"), bytes([0x01, 0x0D]))),
+            (5, command_frame(markers, ord("S"), bytes([0x01, 0x0D, 0x12, 0x34, 0x01, 0x02]))),
+        ]
+        for awaited, reply in replies:
+            for lengths in CHUNKINGS[:3] if awaited == 0 else CHUNKINGS[:2]:
+                out.append(chunked(set_index | awaited << 1, lengths, reply))
+        # noise before the reply, and a second reply behind it
+        out.append(chunked(set_index, [5], b"\x00\x13" + serial + serial))
+    return out
+
+
+@seeds("ricevi_modbus")
+def ricevi_modbus_seeds():
+    frame = modbus_write(0x01, 0x0000, 0x00AA)
+    answer = bytes([0x01, 0x06, 0x00, 0x00, 0xAA, 0x00])
+    crc = crc16_modbus(answer)
+    answer += bytes([crc & 0xFF, crc >> 8])
+    out = []
+    for lengths in CHUNKINGS:
+        out.append(chunked(0, lengths, frame))
+        out.append(chunked(1, lengths, answer))
+    out.append(chunked(0, [4], b"\x06\x06\x01" + frame))
+    out.append(chunked(0, [3], modbus_write(0x10, 0x0102, 0x0304) + modbus_write(0x11, 0x0006, 0x0606)))
+    out.append(chunked(0, [1], frame[:-1] + b"\x00" + frame))
+    return out
+
+
+@seeds("serial_number")
+def serial_number_seeds():
+    return [
+        b"12345678901234567890",
+        b"00000000000000000000",
+        b"98765432109876543210MOD001,01/01/2020\nMOD002,2021-06-30\n",
+        b"1234567890\n",
+        b"ABCDEFGHIJKLMNOPQRST,31/12/99\n.,./../..",
+    ]
+
+
+@seeds("version_reply")
+def version_reply_seeds():
+    out = []
+    for kind_index in (2, 3, 4, 6):  # BADGE_READER, DISPO_CENTRALE, TERMINALE_GRAPH, SENSORE_LUT
+        payload = bytes([0x01, 0x0D, 0x34, 0x12, 0x02, 0x05, 0x0C, 0x0C, 0x1A])
+        frame = command_frame(MARKERS[0], ord("S"), payload)
+        padded = frame[:-3] + b"12345678901234567890" + bytes([1, 2, 0x41, 0x42]) + frame[-3:]
+        out += [bytes([kind_index]) + frame, bytes([kind_index]) + padded]
+    out.append(b"\x03" + b"\x02" + b"0000" + b"FW 1.02.03" + b"12345678901234567890")
+    out.append(b"\xFF" + b"\x02xx")
+    return out
+
+
 def write(target, inputs):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

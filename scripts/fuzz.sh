@@ -70,6 +70,8 @@ if [ "$ci" -eq 1 ]; then
   trap 'rm -rf "$scratch"' EXIT
 fi
 
+count_files() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
+
 # run_target NAME: replays its regression inputs, fuzzes, merges; status 1 on a finding.
 run_target() {
   local t=$1
@@ -93,11 +95,11 @@ run_target() {
   fi
 
   local before
-  before=$(ls "$regressions" | wc -l)
+  before=$(count_files "$regressions")
   local status=0
   nice "$bin" "${options[@]}" -max_total_time="$seconds" "$work" "$corpus" >>"$log" 2>&1 || status=$?
   local after
-  after=$(ls "$regressions" | wc -l)
+  after=$(count_files "$regressions")
 
   local execs cov
   execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
@@ -110,7 +112,7 @@ run_target() {
   echo "$t: ${seconds}s, ${execs:-?} exec/s, ${cov:-cov ?}, no finding"
   if [ "$merge" -eq 1 ]; then
     nice "$bin" -merge=1 "${options[@]}" "$corpus" "$work" >>"$log" 2>&1
-    echo "$t: corpus now $(ls "$corpus" | wc -l) inputs"
+    echo "$t: corpus now $(count_files "$corpus") inputs"
   fi
 }
 
