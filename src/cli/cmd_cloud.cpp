@@ -8,6 +8,7 @@
 #include "cloud/cloud_registration.h"
 #include "cloud/registration_record.h"
 #include "paths/percorsi.h"
+#include "platform/console_message_box.h"
 #include "platform/message_box.h"
 #include "support/json_value.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 using namespace tessaro::cloud;
 using tessaro::cli::Args;
-using tessaro::platform::MessageAnswer;
-using tessaro::platform::MessageButtons;
 using tessaro::platform::MessageIcon;
 
 constexpr const char* kTitle = "tessaro cloud";
@@ -57,26 +56,6 @@ void printUsage(std::ostream& out) {
            "                          (default $TESSARO_CLOUD_TEST_URL, else http://cloud.example.com)\n"
            "Exit codes: 0 success, 1 the operation returned False, 2 usage error.\n";
 }
-
-// Boxes go to standard error; a question gets the answer chosen on the command line.
-class ConsoleMessageBox final : public tessaro::platform::MessageBox {
-public:
-    explicit ConsoleMessageBox(bool yes) : yes_(yes) {}
-    MessageAnswer show(const std::string& text, const std::string& title, MessageIcon, MessageButtons buttons) override {
-        std::cerr << title << ": " << lines(text) << '\n';
-        if (buttons != MessageButtons::YesNo && buttons != MessageButtons::YesNoCancel) return MessageAnswer::Ok;
-        std::cerr << "-> " << (yes_ ? "Yes" : "No (--yes to go on)") << '\n';
-        return yes_ ? MessageAnswer::Yes : MessageAnswer::No;
-    }
-    static std::string lines(std::string text) {
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1))
-            text.erase(at, 1);
-        return text;
-    }
-
-private:
-    bool yes_;
-};
 
 struct Options {
     std::string action;
@@ -139,7 +118,7 @@ void print(const Options& o, const std::vector<std::pair<std::string, std::strin
         for (const auto& [name, value] : texts) std::cout << name << ": " << value << '\n';
         for (const auto& [name, value] : flags) std::cout << name << ": " << (value ? "True" : "False") << '\n';
     }
-    if (!errore.empty()) std::cerr << ConsoleMessageBox::lines(errore) << '\n';
+    if (!errore.empty()) std::cerr << tessaro::platform::ConsoleMessageBox::terminalLines(errore) << '\n';
 }
 
 std::vector<std::pair<std::string, std::string>> accountFields(const CloudAccount& a, bool showSecrets) {
@@ -197,7 +176,8 @@ int runCloud(const Args& args) {
     if (!parsed) return tessaro::cli::kUsage;
     const Options& o = *parsed;
 
-    ConsoleMessageBox box(o.yes);
+    tessaro::platform::ConsoleMessageBox box;
+    box.setAnswerYes(o.yes);
     ombrino::clsPercorsi percorsi(box);
     const std::string fault = percorsi.Inzializza(tessaro::cli::resolveAppPath(o.appPath), kTitle);
     if (!fault.empty()) std::cerr << fault << '\n';
