@@ -5,14 +5,18 @@
 // before the operation goes on, and what it writes into a by-reference
 // argument is read back by the raiser.
 
+#include "image/flash_image_events.h"
+
 #include <cstdint>
 #include <string>
 
 namespace tessaro {
 
-class clsBCSEvents {
+// Events 10 (AggiornaBarraFileload) and 11 (AggiornaHexFromTo) come from the
+// image loaders' interface, so the image members of clsBCS raise them here.
+class clsBCSEvents : public image::FlashImageEvents {
 public:
-    virtual ~clsBCSEvents() = default;
+    ~clsBCSEvents() override = default;
 
     // 1. Look up a board model code in the host's database: set Testo_Scheda
     //    to its name and both Scheda_Presente and resul to True when found.
@@ -37,14 +41,6 @@ public:
     // 9. Download progress: Valore_Barra of Valore_Max.
     virtual void AggiornaBarraDownload(std::int32_t& Valore_Max, std::int32_t& Valore_Barra) {
         (void)Valore_Max, (void)Valore_Barra;
-    }
-    // 10. Progress of reading and converting an image file.
-    virtual void AggiornaBarraFileload(std::int32_t& Valore_Max, std::int32_t& Valore_Barra) {
-        (void)Valore_Max, (void)Valore_Barra;
-    }
-    // 11. Address range found in a HEX file.
-    virtual void AggiornaHexFromTo(const std::string& Valore_From, const std::string& Valore_To) {
-        (void)Valore_From, (void)Valore_To;
     }
     // 12. Technical log line.
     virtual void AggiornaLog(const std::string& testo) { (void)testo; }

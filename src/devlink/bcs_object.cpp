@@ -58,6 +58,8 @@ void clsBCS::Inizializza(ombrino::clsPercorsi* Percorsi, std::string strPath, st
     m_NoBeep = nobeep;
 }
 
+std::string clsBCS::messageTitle() const { return devlink::bcsProcessContext().appTitle; }
+
 void clsBCS::Ser_BCS(platform::SerialPortControl* control) {
     if (controls_.m_Ser_BCS != nullptr) controls_.m_Ser_BCS->setOnComm({});
     controls_.m_Ser_BCS = control;

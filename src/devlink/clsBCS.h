@@ -15,11 +15,19 @@
 // so a host's handlers (a Cancel button setting Abort or In_Dwn_BCS = False)
 // run in the middle of an operation. A host must not start a second operation
 // on the same object from such a handler.
+//
+// The firmware image (the flash buffer, the image fields LEN_BUFFER ..
+// len_cod_bcs_hex_string and the loaders hex_decodifica, importa_bin,
+// importa_prg, hex_genera_bcs, TipoMicro) is the FlashImage part of the
+// object: one copy, which the download and the transport read and write.
+// Its message boxes go to the box given to setMessageBox, titled with the
+// title given to Inizializza; its waits pump the host's events.
 
 #include "devlink/bcs_events.h"
 #include "devlink/bcs_options.h"
 #include "devlink/bcs_state.h"
 #include "devlink/frame_markers.h"
+#include "image/flash_image.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -48,7 +56,7 @@ namespace cloud {
 struct CloudSession;
 }
 
-class clsBCS {
+class clsBCS : public image::FlashImage {
 public:
     // Protocol 0, TIMEOUT_TX 200, Step_Timeout 1; creates the option objects.
     clsBCS();
@@ -59,21 +67,14 @@ public:
     clsBCS(const clsBCS&) = delete;
     clsBCS& operator=(const clsBCS&) = delete;
 
-    // The receiver of the events (not owned; nullptr = none, the default).
-    void setEvents(clsBCSEvents* sink) { events_ = sink; }
-
-    // ---- Firmware image (the loaders and the flash buffer come with the image
-    // ---- tools; the fields are read by the download and the transport).
-    std::int32_t LEN_BUFFER = 0;       // highest index of the flash buffer
-    std::string file_decrypt;          // decoded content of the loaded firmware file
-    bool eXtend_file = false;          // the loaded file is a finished container
-    std::int32_t dimens_file = 0;      // program length in bytes; 0 = no file loaded
-    std::int32_t check_flash = 0;      // running 16-bit flash sum (a status-2 page reply clears it)
-    bool bin_versione_revisione_verificati = false;
-    std::int32_t checksum_cod_bcs = 0;
-    std::int32_t len_cod_bcs = 0;
-    std::string checksum_cod_bcs_hex_string;
-    std::string len_cod_bcs_hex_string;
+    // The receiver of the events, the image loaders' included (not owned;
+    // nullptr = none, the default).
+    void setEvents(clsBCSEvents* sink) {
+        events_ = sink;
+        FlashImage::setEvents(sink);
+    }
+    // setMessageBox (from FlashImage): the host's message boxes for the image
+    // tools (not owned; nullptr = none shown).
 
     // ---- Link state and settings
     bool In_Dwn_Indirizzo = false;     // busy flag of the address-setting command
@@ -179,8 +180,14 @@ public:
     // The open state of the USB port.
     bool USB_Link_STATUS() const;
 
+protected:
+    // The process-wide title given to Inizializza.
+    std::string messageTitle() const override;
+
 private:
     friend struct devlink::BcsInternals;
+    // The title of the image message boxes is the process-wide one (Inizializza).
+    using FlashImage::setTitle;
 
     devlink::FrameMarkers markers() const { return devlink::markersFor(m_Protocollo_Start_Stop); }
     clsBCSEvents& events();

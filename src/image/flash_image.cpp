@@ -167,7 +167,7 @@ bool FlashImage::hex_decodifica(const std::string& nome_file_hex) {
         dimens_file = 0;
         std::fill(flash_.begin(), flash_.end(), 0xFF);
         if (box_ != nullptr)
-            box_->show(std::string(kFileDamaged) + "\r\n" + nome_file_hex + "\r\n" + reason, title_,
+            box_->show(std::string(kFileDamaged) + "\r\n" + nome_file_hex + "\r\n" + reason, messageTitle(),
                        platform::MessageIcon::Error, platform::MessageButtons::Ok);
         fileload(100, 0);
         hexFromTo("0", "0");
@@ -272,10 +272,10 @@ bool FlashImage::hex_genera_bcs(const std::string& TipoMicro, const std::string&
     wait_->yield();
     if (message.empty()) {
         if (box_ != nullptr)
-            box_->show(kFileGenerated, title_, platform::MessageIcon::Information, platform::MessageButtons::Ok);
+            box_->show(kFileGenerated, messageTitle(), platform::MessageIcon::Information, platform::MessageButtons::Ok);
         return true;
     }
-    if (box_ != nullptr) box_->show(message, title_, platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+    if (box_ != nullptr) box_->show(message, messageTitle(), platform::MessageIcon::Warning, platform::MessageButtons::Ok);
     return false;
 }
 

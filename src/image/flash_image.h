@@ -2,9 +2,10 @@
 // FlashImage: the firmware image that the device object clsBCS holds for the
 // download — the flash buffer and the image fields — and the four ways to
 // load it (Intel HEX, binary or container, BCS) plus BCS generation. clsBCS
-// owns one and forwards these members under the same names.
+// derives from it, so these members are clsBCS's own under the same names.
 
 #include "image/bcs_file.h"
+#include "image/flash_image_events.h"
 
 #include <cstdint>
 #include <string>
@@ -18,22 +19,6 @@ namespace tessaro::image {
 
 class UiWait;
 
-// Events of the image loaders (clsBCS events 10 and 11), raised synchronously.
-class FlashImageEvents {
-public:
-    virtual ~FlashImageEvents() = default;
-    // Progress of reading or converting an image file: Valore_Barra of Valore_Max.
-    virtual void AggiornaBarraFileload(std::int32_t& Valore_Max, std::int32_t& Valore_Barra) {
-        (void)Valore_Max;
-        (void)Valore_Barra;
-    }
-    // Address range found in a HEX file ("0x0000F000"), or "0" and "0".
-    virtual void AggiornaHexFromTo(const std::string& Valore_From, const std::string& Valore_To) {
-        (void)Valore_From;
-        (void)Valore_To;
-    }
-};
-
 class FlashImage {
 public:
     static constexpr std::int32_t kDefaultBufferSize = 0x100000; // 1 MiB of flash
@@ -43,7 +28,7 @@ public:
     std::string file_decrypt;          // loaded BCS (unscrambled) or binary file, one char per byte
     bool eXtend_file = false;          // the loaded binary is a finished container (bcsx, binx, bootx)
     std::int32_t dimens_file = 0;      // size the download uses; 0 = nothing loaded
-    std::int32_t check_flash = 0;      // flash checksum of a binary or BCS import
+    std::int32_t check_flash = 0;      // flash checksum of a binary or BCS import (a status-2 page reply clears it)
     bool bin_versione_revisione_verificati = false;
     std::int32_t checksum_cod_bcs = 0; // flash checksum of a HEX import
     std::string checksum_cod_bcs_hex_string = "0000";
@@ -51,12 +36,14 @@ public:
     std::string len_cod_bcs_hex_string = "00000000";
 
     FlashImage();
+    virtual ~FlashImage() = default;
 
     // Receivers; nullptr for none. Not owned.
     void setEvents(FlashImageEvents* events) { events_ = events; }
     void setMessageBox(platform::MessageBox* box) { box_ = box; }
     void setUiWait(UiWait* wait);
-    // Title of the message boxes (the one given to clsBCS::Inizializza).
+    // Title of the message boxes. clsBCS takes the process-wide title given
+    // to Inizializza instead.
     void setTitle(std::string title) { title_ = std::move(title); }
 
     // The flash buffer, indices 0..LEN_BUFFER (empty before any load).
@@ -88,6 +75,10 @@ public:
     // Shows "File Generato Correttamente!" or an exclamation box with the reason.
     bool hex_genera_bcs(const std::string& TipoMicro, const std::string& TipoScheda, const std::string& VersioneSw,
                         const std::string& Data, const std::string& Commenti);
+
+protected:
+    // The title the message boxes show (default: the one given to setTitle).
+    virtual std::string messageTitle() const { return title_; }
 
 private:
     void prepareBuffer(std::int64_t contentLength);
