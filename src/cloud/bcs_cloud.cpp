@@ -19,10 +19,10 @@ const JsonDictionary* clsBCS::paramCloud() const {
 
 cloud::CloudSession& clsBCS::cloudSession() {
     if (!m_cloud) m_cloud = std::make_shared<cloud::CloudSession>();
+    // One message box per object: the one the host gave with setMessageBox.
+    m_cloud->messageBox = messageBox();
     return *m_cloud;
 }
-
-void clsBCS::Cloud_MessageBox(platform::MessageBox* box) { cloudSession().messageBox = box; }
 
 bool clsBCS::Recupera_info_cloud(const std::string& find_id, std::string& dominio, std::string& Famiglia,
                                  std::string& cliente, std::string& PORTA, std::string& userLogin,

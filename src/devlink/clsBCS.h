@@ -326,9 +326,9 @@ public:
     bool SkQuendCollaudo_WiFi_Censimento_DELETE(const std::string& stringa, std::string& dominio_censimento,
                                                 bool& dispositivo_gia_censito, bool& dispositivo_attivo,
                                                 std::string& errore);
-    // The box that asks whether to register after a failed application check
-    // (not owned; nullptr, the default, answers No as a host without a user must).
-    void Cloud_MessageBox(platform::MessageBox* box);
+    // The question whether to register after a failed application check goes
+    // to the box given with setMessageBox; without one the answer is No, as a
+    // host without a user must.
     // The request object, FTP client and settings the cloud operations keep
     // (HTTP settings, the TEST record's base address); created on first use.
     cloud::CloudSession& cloudSession();

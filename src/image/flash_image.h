@@ -41,6 +41,7 @@ public:
     // Receivers; nullptr for none. Not owned.
     void setEvents(FlashImageEvents* events) { events_ = events; }
     void setMessageBox(platform::MessageBox* box) { box_ = box; }
+    platform::MessageBox* messageBox() const { return box_; }
     void setUiWait(UiWait* wait);
     // Title of the message boxes. clsBCS takes the process-wide title given
     // to Inizializza instead.

@@ -64,7 +64,7 @@ TEST_F(BcsCloudTest, RegistrationAsksThroughTheObjectsMessageBox) {
     EXPECT_FALSE(bcs.SkQuendCollaudo_WiFi_Censimento(record, dominio, gia, attivo, errore));
     EXPECT_EQ(errore, "Errore FTP. Operazione annullata");
     question.answerNext(MessageAnswer::Yes);
-    bcs.Cloud_MessageBox(&question);
+    bcs.setMessageBox(&question);
     EXPECT_FALSE(bcs.SkQuendCollaudo_WiFi_Censimento(record, dominio, gia, attivo, errore));
     EXPECT_EQ(question.shown().size(), 1u);
     // It went on to the service: logged in, found nothing, and the generation was refused.
