@@ -299,12 +299,14 @@ def bcsx_container(program, page, compress, ext="bcsx", comment="fw"):
 @seeds("read_bcsx")
 def read_bcsx_seeds():
     program = sample_program(200) + bytes(range(56))  # the last page does not compress
-    return [
+    files = [
         bcsx_container(program, 64, compress=False),
         bcsx_container(program, 64, compress=True),
         bcsx_container(program[:100], 128, compress=True, ext="binx", comment=""),
         bcsx_container(program, 64, compress=True)[:-10],  # truncated
     ]
+    # First byte odd: the target rewrites the CRCs (they are right here already).
+    return [b"\x00" + f for f in files] + [b"\x01" + f for f in files[1:3]]
 
 
 PERCORSI = b"{\r\n  \"db\": \"./data/base.mdb\",\r\n  \"db_commesse\": \"%ProgramFiles%/Commesse/commesse.mdb\",\r\n" \
