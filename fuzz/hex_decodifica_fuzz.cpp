@@ -1,8 +1,9 @@
-// FlashImage::hex_decodifica (Intel HEX into the flash buffer) on any file.
+// FlashImage::hex_decodifica (Intel HEX into the flash buffer) on any file (hex_checksums.h: the first byte may have the line checksums fixed).
 #include "image/flash_image.h"
 #include "image/ui_wait.h"
 #include "platform/recording_message_box.h"
 
+#include "hex_checksums.h"
 #include "input_file.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 using namespace tessaro::image;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = tessaro::fuzz::writeInputFile("input.hex", tessaro::fuzz::asText(data, size));
+    const std::string path = tessaro::fuzz::writeInputFile("input.hex", tessaro::fuzz::hexInput(data, size));
     NoUiWait noWait;
     tessaro::platform::RecordingMessageBox box; // the "File Danneggiato!" report
     FlashImage image;

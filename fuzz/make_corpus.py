@@ -206,6 +206,12 @@ def hex_file(records, eol="\r\n"):
 
 @seeds("read_hex")
 def read_hex_seeds():
+    """HEX texts behind the mode byte: 0 as they are, 1 with the line checksums fixed."""
+    texts = hex_texts()
+    return [b"\x00" + t for t in texts] + [b"\x01" + t for t in texts[:4]]
+
+
+def hex_texts():
     program = sample_program(64)
     plain = [hex_record(0, a, program[a:a + 16]) for a in range(0, 64, 16)]
     return [
@@ -230,8 +236,8 @@ def read_hex_seeds():
 def hex_decodifica_seeds():
     return read_hex_seeds() + [
         # the highest address of the 1 MiB buffer, and one past it
-        hex_file([hex_record(4, 0, b"\x00\x0F"), hex_record(0, 0xFFFF, b"\x01"), ":00000001FF"]),
-        hex_file([hex_record(4, 0, b"\x00\x10"), hex_record(0, 0x0000, b"\x01"), ":00000001FF"]),
+        b"\x00" + hex_file([hex_record(4, 0, b"\x00\x0F"), hex_record(0, 0xFFFF, b"\x01"), ":00000001FF"]),
+        b"\x00" + hex_file([hex_record(4, 0, b"\x00\x10"), hex_record(0, 0x0000, b"\x01"), ":00000001FF"]),
     ]
 
 

@@ -1,7 +1,8 @@
-// clsHexConverter::Read_Hex on any file.
+// clsHexConverter::Read_Hex on any file (hex_checksums.h: the first byte may have the line checksums fixed).
 #include "image/hex_converter.h"
 #include "image/ui_wait.h"
 
+#include "hex_checksums.h"
 #include "input_file.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 using namespace tessaro::image;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = tessaro::fuzz::writeInputFile("input.hex", tessaro::fuzz::asText(data, size));
+    const std::string path = tessaro::fuzz::writeInputFile("input.hex", tessaro::fuzz::hexInput(data, size));
     NoUiWait noWait;
     clsHexConverter converter;
     converter.setUiWait(&noWait);
