@@ -63,14 +63,14 @@ std::optional<std::int16_t> speedIndex(std::string_view text) {
 }
 
 std::optional<std::array<std::int16_t, 3>> restartSpec(std::string_view text) {
-    std::array<std::int16_t, 3> spec{0, 1, 3};
+    std::array<std::int16_t, 3> fields{0, 1, 3};
     std::size_t field = 0;
     for (;;) {
         const std::size_t comma = text.find(',');
         const auto n = optionInteger(text.substr(0, comma), 0, 32767);
-        if (!n || field >= spec.size()) return std::nullopt;
-        spec[field++] = static_cast<std::int16_t>(*n);
-        if (comma == std::string_view::npos) return spec;
+        if (!n || field >= fields.size()) return std::nullopt;
+        fields[field++] = static_cast<std::int16_t>(*n);
+        if (comma == std::string_view::npos) return fields;
         text.remove_prefix(comma + 1);
     }
 }
