@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cloud/netsh.h"
 #include "cloud/netsh_script.h"
+#include "platform/console_message_box.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,9 +66,8 @@ int runHostedNetwork(const tessaro::cli::Args& args) {
 
     clsNetsh net;
     if (!folder.empty()) net.setScriptFolder(folder);
-    net.setCriticalMessage([](const std::string& title, const std::string& text) {
-        std::cerr << title << ": " << text << '\n';
-    });
+    tessaro::platform::ConsoleMessageBox box;
+    net.setMessageBox(&box);
     std::string errore;
     const bool ok = net.HostedNetwork_Get(errore);
     if (!ok && errore.empty()) errore = incompleteMessage(net);

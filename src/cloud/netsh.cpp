@@ -96,10 +96,6 @@ void clsNetsh::setPause(Pause pause) {
     pause_ = pause ? std::move(pause) : Pause(eventPumpingPause);
 }
 
-void clsNetsh::setCriticalMessage(CriticalMessage message) {
-    message_ = std::move(message);
-}
-
 bool clsNetsh::HostedNetwork_Compatibile() const {
     return !osInfo().isWindowsXP;
 }
@@ -122,8 +118,9 @@ bool clsNetsh::Esegui_Netsh(std::int16_t Index, std::string& result, std::string
     }
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(script, ec)) &&
-        !createScript(script, netshScriptContent(Index, folder)) && message_) {
-        message_(kWriteFailedTitle, std::string(kWriteFailedText) + kCrLf + script.string());
+        !createScript(script, netshScriptContent(Index, folder)) && box_ != nullptr) {
+        box_->show(std::string(kWriteFailedText) + kCrLf + script.string(), kWriteFailedTitle,
+                   platform::MessageIcon::Error);
     }
     if (!isTrustedScript(script)) {
         errore = scriptUnusable;

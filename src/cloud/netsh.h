@@ -61,13 +61,14 @@ public:
     // which lets the host's events run.
     void setPause(Pause pause);
 
-    // Where "Errore scrittura file" goes (title "Messaggio"); default: nowhere.
-    void setCriticalMessage(CriticalMessage message);
+    // Where "Errore scrittura file" goes (title "Messaggio", error icon); not
+    // owned; default: nowhere.
+    void setMessageBox(platform::MessageBox* box) { box_ = box; }
 
 private:
     std::filesystem::path folder_;
     Pause pause_;
-    CriticalMessage message_;
+    platform::MessageBox* box_ = nullptr;
 };
 
 } // namespace tessaro::cloud

@@ -31,7 +31,7 @@ QString defaultWorkingDirectory() {
 
 bool Esegui_Shell_Attendi(const std::string& path, const QStringList& arguments, WindowStyle /*style*/,
                           bool& showMessage, bool skipCheck, QObject* uiObject,
-                          const std::filesystem::path& workingDirectory, const CriticalMessage& message) {
+                          const std::filesystem::path& workingDirectory, platform::MessageBox* messageBox) {
     const QString program = QString::fromStdString(path);
     std::string failure;
     if (!skipCheck && !QFileInfo::exists(program)) {
@@ -53,7 +53,8 @@ bool Esegui_Shell_Attendi(const std::string& path, const QStringList& arguments,
     }
     if (uiObject != nullptr) uiObject->setProperty(kEnabledProperty, true);
     if (failure.empty()) return true;
-    if (showMessage && message) message(kMessageTitle, std::string(kMessageText) + "\r\n" + failure);
+    if (showMessage && messageBox != nullptr)
+        messageBox->show(std::string(kMessageText) + "\r\n" + failure, kMessageTitle, platform::MessageIcon::Error);
     return false;
 }
 

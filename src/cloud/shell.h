@@ -2,10 +2,11 @@
 // Esegui_Shell_Attendi: start a program and wait for it to end, keeping the
 // host's events running.
 
+#include "platform/message_box.h"
+
 #include <QStringList>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 class QObject;
@@ -16,9 +17,6 @@ namespace tessaro::cloud {
 // window; here programs have no window, so the style is accepted and ignored.
 enum class WindowStyle { Hidden = 0, NormalFocus = 1, MinimizedFocus = 2, Maximized = 3, NormalNoFocus = 4, MinimizedNoFocus = 6 };
 
-// A message box with a critical icon: (title, text). Empty: none is shown.
-using CriticalMessage = std::function<void(const std::string& title, const std::string& text)>;
-
 // Starts `path` with `arguments` and returns when it has ended; true when it
 // was started. Unless `skipCheck`, `path` must name an existing file; with
 // `skipCheck` a bare name is looked up on PATH. A ".sh" file is run by
@@ -27,11 +25,12 @@ using CriticalMessage = std::function<void(const std::string& title, const std::
 // counts as not started. The program runs in `workingDirectory` (empty: this
 // program's folder); the caller's current directory is never changed.
 // `uiObject` (may be null) gets its "enabled" property set false for the run
-// and true afterwards. On a failure with `showMessage` set, `message` gets
-// "Message", "Error starting task." + CR LF + the system's description.
+// and true afterwards. On a failure with `showMessage` set, `messageBox` (not
+// owned; null: none) shows "Error starting task." + CR LF + the system's
+// description under "Message", with the error icon.
 bool Esegui_Shell_Attendi(const std::string& path, const QStringList& arguments, WindowStyle style,
                           bool& showMessage, bool skipCheck, QObject* uiObject,
                           const std::filesystem::path& workingDirectory = {},
-                          const CriticalMessage& message = {});
+                          platform::MessageBox* messageBox = nullptr);
 
 } // namespace tessaro::cloud

@@ -2,6 +2,7 @@
 #include "cloud/netsh_script.h"
 #include "cloud/sys_info.h"
 
+#include "message_log.h"
 #include "netsh_stubs.h"
 #include "testkit/testkit.h"
 
@@ -25,9 +26,7 @@ protected:
     NetshTest() : tools(dir / "bin"), path(tools.path()), folder(stubs::privateFolder(dir / "scripts")) {
         net.setScriptFolder(folder);
         net.setPause([this](int ms) { pauses.push_back(ms); });
-        net.setCriticalMessage([this](const std::string& title, const std::string& text) {
-            messages.push_back(title + "|" + text);
-        });
+        net.setMessageBox(&messageLog);
     }
 
     fs::path script(int index) const { return folder / ("netsh_wlan_" + std::to_string(index) + ".sh"); }
@@ -52,6 +51,7 @@ protected:
     clsNetsh net;
     std::vector<int> pauses;
     std::vector<std::string> messages;
+    cloudtest::MessageLog messageLog{messages};
 };
 
 TEST_F(NetshTest, RunningNetworkIsCollectedWithoutStarting) {

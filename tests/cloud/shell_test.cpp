@@ -1,6 +1,7 @@
 #include "cloud/shell.h"
 #include "platform/process.h"
 
+#include "message_log.h"
 #include "testkit/testkit.h"
 
 #include <QCoreApplication>
@@ -40,14 +41,12 @@ protected:
     bool run(const fs::path& path, const QStringList& arguments, bool showMessage = true,
              QObject* ui = nullptr, const fs::path& workingDirectory = {}) {
         return Esegui_Shell_Attendi(path.string(), arguments, WindowStyle::Hidden, showMessage, false, ui,
-                                    workingDirectory,
-                                    [this](const std::string& title, const std::string& text) {
-                                        messages.push_back(title + "|" + text);
-                                    });
+                                    workingDirectory, &messageLog);
     }
 
     testkit::TempDir dir;
     std::vector<std::string> messages;
+    cloudtest::MessageLog messageLog{messages};
 };
 
 TEST_F(ShellTest, ScriptGetsItsWorkingDirectoryAndArgumentsAsGiven) {
